@@ -1,0 +1,3 @@
+#include "Unit2.h"
+
+int CurrentFile = 0;
