@@ -46,3 +46,10 @@ private:
 };
 
 AnsiString IntToStr(int value);
+
+// Shown as its text in test failures and logs.
+#include <ostream>
+inline std::ostream& operator<<(std::ostream& out, const AnsiString& s)
+{
+    return out << '"' << s.ToQString().toStdString() << '"';
+}

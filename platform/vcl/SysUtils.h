@@ -11,6 +11,12 @@ public:
     AnsiString Message;
 };
 
+// The silent exception: the message loop drops it without a word.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("") {}
+};
+
 class EConvertError : public Exception {
 public:
     using Exception::Exception;

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# ./build.sh run   installs what is missing, builds and starts the program
+# ./build.sh test  installs what is missing, builds and runs every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build libgtest-dev libbenchmark-dev qt6-base-dev qt6-tools-dev
+          libqt6opengl6-dev xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-wine)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# build DIR [cmake options...]
+build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir"
+}
+
+jobs=$(nproc)
+case "${1:-}" in
+run)
+    install_missing
+    build build
+    exec build/velmora/velmora
+    ;;
+test)
+    install_missing
+    build build
+    (cd build && ctest --output-on-failure -j "$jobs")
+    # the whole suite again under AddressSanitizer with UndefinedBehaviorSanitizer,
+    # the runner's tests under ThreadSanitizer
+    build build-asan -DVELMORA_SANITIZE=address
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE nosanitize)
+    build build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_TEST_DIRS="runner;win"
+    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE nosanitize)
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

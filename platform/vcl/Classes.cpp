@@ -1,0 +1,133 @@
+#include "Classes.h"
+
+#include "CodePage.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+TComponent::TComponent(TComponent* Owner) : owner_(Owner)
+{
+    if (owner_) owner_->components_.push_back(this);
+}
+
+TComponent::~TComponent()
+{
+    DestroyComponents();
+    if (owner_) owner_->Remove(this);
+}
+
+void TComponent::DestroyComponents()
+{
+    while (!components_.empty()) delete components_.back();  // each removes itself
+}
+
+void TComponent::Remove(TComponent* child)
+{
+    components_.erase(std::remove(components_.begin(), components_.end(), child), components_.end());
+}
+
+TComponent* TComponent::FindComponent(const AnsiString& name) const
+{
+    for (TComponent* c : components_)
+        if (c->Name() == name) return c;
+    return nullptr;
+}
+
+int TStrings::Add(const AnsiString& s)
+{
+    int index = Count();
+    Insert(index, s);
+    return index;
+}
+
+void TStrings::AddStrings(const TStrings& strings)
+{
+    for (int i = 0; i < strings.Count(); ++i) Add(strings.Strings(i));
+}
+
+AnsiString TStrings::Text() const
+{
+    std::string text;
+    for (int i = 0; i < Count(); ++i) {
+        text += Strings(i).str();
+        text += "\r\n";
+    }
+    return AnsiString(std::move(text));
+}
+
+void TStrings::SetText(const AnsiString& text)
+{
+    Clear();
+    std::string_view s = text.view();
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            Add(AnsiString(s.substr(start, i - start)));
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < s.size()) Add(AnsiString(s.substr(start)));
+}
+
+void TStrings::LoadFromFile(const AnsiString& fileName)
+{
+    std::string contents;
+    if (!ReadWholeFile(fileName, contents))
+        throw Exception("Cannot open file \"" + fileName + "\"");
+    SetText(AnsiString(std::move(contents)));
+}
+
+void TStrings::SaveToFile(const AnsiString& fileName) const
+{
+    if (!WriteWholeFile(fileName, Text().view()))
+        throw Exception("Cannot create file \"" + fileName + "\"");
+}
+
+void TStringList::Insert(int index, const AnsiString& s)
+{
+    items_.insert(items_.begin() + index, s);
+}
+
+void TStringList::Delete(int index)
+{
+    if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
+}
+
+bool ReadWholeFile(const AnsiString& fileName, std::string& contents)
+{
+    std::ifstream in(win::AnsiToUtf8(fileName.view()), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    contents = std::move(buffer).str();
+    return true;
+}
+
+bool WriteWholeFile(const AnsiString& fileName, std::string_view contents)
+{
+    std::ofstream out(win::AnsiToUtf8(fileName.view()), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(contents.data(), std::streamsize(contents.size()));
+    out.close();
+    return bool(out);
+}
+
+std::string NormalizeLineBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

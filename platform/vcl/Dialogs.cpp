@@ -1,0 +1,135 @@
+#include "Dialogs.h"
+
+#include "CodePage.h"
+#include "Forms.h"
+#include "FileNames.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+TOpenDialogHook& OpenHook() { static TOpenDialogHook h; return h; }
+TFolderDialogHook& FolderHook() { static TFolderDialogHook h; return h; }
+
+// "Text|*.a; *.b|Text|*.*" as Qt's name filters: "Text (*.a *.b)".
+QStringList QtFilters(const AnsiString& filter)
+{
+    QStringList parts = filter.ToQString().split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& p : patterns) p = p.trimmed();
+        filters << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
+    }
+    return filters;
+}
+
+QWidget* ActiveWindow()
+{
+    TForm* f = Application->ActiveForm;
+    return f ? f->Window() : nullptr;
+}
+
+// A folder tree under a prompt, as the shell's folder browser shows it.
+std::optional<QString> BrowseForFolder(const TFolderDialogRequest& request, QWidget* owner)
+{
+    QDialog dialog(owner);
+    dialog.setWindowTitle(QObject::tr("Browse For Folder"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* prompt = new QLabel(request.Prompt.ToQString(), &dialog);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    auto* model = new QFileSystemModel(&dialog);
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    QString root = request.Root.IsEmpty() ? QDir::rootPath() : win::AnsiToQString(request.Root.view());
+    model->setRootPath(root);
+    auto* tree = new QTreeView(&dialog);
+    tree->setModel(model);
+    tree->setHeaderHidden(true);
+    for (int c = 1; c < model->columnCount(); ++c) tree->hideColumn(c);
+    layout->addWidget(tree);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto okWhenFolder = [=] {
+        QModelIndex i = tree->currentIndex();
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(i.isValid() && model->isDir(i));
+    };
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, &dialog, okWhenFolder);
+    okWhenFolder();
+    if (!request.InitialSelection.IsEmpty()) {
+        QModelIndex start = model->index(win::AnsiToQString(request.InitialSelection.view()));
+        tree->setCurrentIndex(start);
+        tree->scrollTo(start);
+    }
+    dialog.resize(320, 400);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return model->filePath(tree->currentIndex());
+}
+}  // namespace
+
+void SetOpenDialogHook(TOpenDialogHook hook) { OpenHook() = std::move(hook); }
+void SetFolderDialogHook(TFolderDialogHook hook) { FolderHook() = std::move(hook); }
+
+TOpenDialog::TOpenDialog(TComponent* Owner, QWidget* placeholder) : TComponent(Owner)
+{
+    SetName(AnsiString::FromQString(placeholder->objectName()));
+    Filter = AnsiString::FromQString(placeholder->property("Filter").toString());
+    for (const QString& o : placeholder->property("Options").toString().split(',', Qt::SkipEmptyParts)) {
+        QString t = o.trimmed();
+        if (t == "ofHideReadOnly") Options |= ofHideReadOnly;
+        if (t == "ofAllowMultiSelect") Options |= ofAllowMultiSelect;
+        if (t == "ofEnableSizing") Options |= ofEnableSizing;
+    }
+    placeholder->hide();
+}
+
+bool TOpenDialog::Execute()
+{
+    TOpenDialogRequest request{Filter, FilterIndex, Options};
+    std::optional<QStringList> chosen;
+    if (OpenHook()) {
+        chosen = OpenHook()(request);
+    } else {
+        QFileDialog dialog(ActiveWindow());
+        dialog.setNameFilters(QtFilters(Filter));
+        QStringList filters = QtFilters(Filter);
+        if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
+        dialog.setFileMode((Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedFiles();
+    }
+    if (!chosen) return false;
+    QStringList names = TakeRepresentableNames(*chosen, HandleOfWidget(ActiveWindow()));
+    if (names.isEmpty()) return false;
+    files_.Clear();
+    for (const QString& name : names) files_.Add(AnsiString::FromQString(QFileInfo(name).absoluteFilePath()));
+    return true;
+}
+
+bool SelectDirectory(const AnsiString& Prompt, const AnsiString& Root, AnsiString& Directory,
+                     unsigned Flags, TWinControl* Parent)
+{
+    QString start = win::AnsiToQString(Directory.view());
+    bool startExists = !Directory.IsEmpty() && QFileInfo(start).isDir();
+    TFolderDialogRequest request{Prompt, Root, startExists ? Directory : AnsiString(), Flags};
+    QWidget* owner = Parent ? Parent->Widget() : ActiveWindow();
+    std::optional<QString> chosen = FolderHook() ? FolderHook()(request) : BrowseForFolder(request, owner);
+    if (!chosen) return false;
+    if ((Flags & BIF_RETURNONLYFSDIRS) && !QFileInfo(*chosen).isDir()) return false;
+    QStringList names = TakeRepresentableNames({*chosen}, HandleOfWidget(owner));
+    if (names.isEmpty()) return false;
+    Directory = AnsiString::FromQString(names.front());
+    return true;
+}

@@ -1,0 +1,209 @@
+#include "Forms.h"
+
+#include "LayoutReader.h"
+#include "windows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QWindow>
+
+static TApplication TheApplication;
+TApplication* Application = &TheApplication;
+
+// Watches the form's window for what the library turns into form events.
+class TFormEvents : public QObject {
+public:
+    explicit TFormEvents(TForm* form) : form_(form) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != form_->window_) return false;
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            form_->WindowActivated();
+            break;
+        case QEvent::Close:
+            if (!form_->CloseRequested()) {
+                event->ignore();
+                return true;
+            }
+            break;
+        case QEvent::Hide:
+            if (form_->modal_ && modalLoop) modalLoop->quit();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    QEventLoop* modalLoop = nullptr;
+
+private:
+    TForm* form_;
+};
+
+TForm::TForm(TComponent* Owner) : TComponent(Owner) {}
+
+TForm::~TForm()
+{
+    if (Application->ActiveForm == this) Application->ActiveForm = nullptr;
+    if (window_) UnregisterWindowProc(Handle());
+    DestroyComponents();  // the controls go before the widgets they stand for
+    delete window_.data();
+    delete events_;
+}
+
+void TForm::ReadLayout(const char* resourceName, const TLayoutBinding& published)
+{
+    QWidget* window = BuildLayout(this, resourceName, published, position_);
+    window_ = window;
+    events_ = new TFormEvents(this);
+    window->installEventFilter(events_);
+    RegisterWindowProc(Handle(), [this](UINT msg, WPARAM w, LPARAM l) {
+        TMessage m{msg, w, l, 0};
+        Dispatch(&m);
+        return m.Result;
+    });
+}
+
+void TForm::Dispatch(void* Message)
+{
+    auto* m = static_cast<TMessage*>(Message);
+    m->Result = DefWindowProcA(Handle(), m->Msg, m->WParam, m->LParam);
+}
+
+AnsiString TForm::Caption() const { return AnsiString::FromQString(window_->windowTitle()); }
+int TForm::ClientWidth() const { return window_->width(); }
+int TForm::ClientHeight() const { return window_->height(); }
+bool TForm::Visible() const { return window_ && window_->isVisible(); }
+void TForm::Show()
+{
+    PlaceAtFirstShow();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+void TForm::Hide() { window_->hide(); }
+void TForm::Close() { window_->close(); }
+
+int TForm::ShowModal()
+{
+    TForm* previous = Application->ActiveForm;
+    modal_ = true;
+    window_->setWindowModality(Qt::ApplicationModal);
+    if (TForm* main = Application->MainForm(); main && main != this && main->window_) {
+        window_->winId();
+        if (QWindow* w = window_->windowHandle()) w->setTransientParent(main->window_->windowHandle());
+    }
+    QEventLoop loop;
+    events_->modalLoop = &loop;
+    Show();
+    Application->ActiveForm = this;
+    if (window_->isVisible()) loop.exec();
+    events_->modalLoop = nullptr;
+    modal_ = false;
+    window_->setWindowModality(Qt::NonModal);
+    // A modal form hands the focus straight back, without an activation.
+    Application->ActiveForm = previous;
+    return 2;  // mrCancel: the form has no buttons that set a result
+}
+
+void TForm::WindowActivated()
+{
+    // Only a change of the application's focused form counts; message
+    // boxes, dialogs and other programs never take that role.
+    if (Application->ActiveForm == this) return;
+    Application->ActiveForm = this;
+    if (OnActivate) CallEventHandler([&] { OnActivate(this); });
+}
+
+bool TForm::CloseRequested()
+{
+    bool canClose = true;
+    if (OnCloseQuery) CallEventHandler([&] { OnCloseQuery(this, canClose); });
+    if (canClose && Application->MainForm() == this) Application->MainFormClosed();
+    return canClose;
+}
+
+void TForm::PlaceAtFirstShow()
+{
+    if (placed_) return;
+    placed_ = true;
+    QRect frame = window_->frameGeometry();
+    QSize outer = frame.size();
+    QPoint topLeft = frame.topLeft();
+    if (position_ == poScreenCenter) {
+        QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+        if (screen) topLeft = screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+    } else if (position_ == poMainFormCenter) {
+        TForm* main = Application->MainForm();
+        QRect over = (main && main != this && main->window_) ? main->window_->frameGeometry()
+                                                            : QRect();
+        if (over.isValid()) topLeft = over.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QRect desktop = screen ? screen->virtualGeometry() : QRect();
+        topLeft.setX(std::max(topLeft.x(), desktop.left()));
+        topLeft.setY(std::max(topLeft.y(), desktop.top()));
+    } else {
+        return;
+    }
+    window_->move(topLeft);  // a top-level window's move places its frame
+}
+
+void TApplication::Initialize()
+{
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "velmora";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    // The window font is Tahoma; where fontconfig does not know it, take the
+    // copy Debian ships with wine, or the closest sans face.
+    if (QFileInfo::exists("/usr/share/wine/fonts/tahoma.ttf") && !QFontDatabase::hasFamily("Tahoma"))
+        QFontDatabase::addApplicationFont("/usr/share/wine/fonts/tahoma.ttf");
+    QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "Liberation Sans"});
+    terminated_ = false;
+}
+
+void TApplication::SetTitle(const AnsiString& title)
+{
+    Title = title;
+    QCoreApplication::setApplicationName(title.ToQString());
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_) return;
+    running_ = true;
+    mainForm_->Show();
+    if (mainForm_->Visible()) qApp->exec();
+    running_ = false;
+}
+
+void TApplication::MainFormClosed()
+{
+    terminated_ = true;
+    if (running_) qApp->quit();
+}
+
+void TApplication::ShowException(const Exception* e)
+{
+    HWND owner = (mainForm_ && mainForm_->Visible()) ? mainForm_->Handle() : nullptr;
+    MessageBoxA(owner, e->Message.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+AnsiString TApplication::ExeName() const
+{
+    return AnsiString::FromQString(QCoreApplication::applicationFilePath());
+}
+
+void TApplication::DestroyForms()
+{
+    ActiveForm = nullptr;
+    DestroyComponents();
+    mainForm_ = nullptr;
+}

@@ -1,0 +1,213 @@
+#include "StdCtrls.h"
+
+#include "CodePage.h"
+#include "Keyboard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QMouseEvent>
+#include <QKeyEvent>
+
+namespace {
+// The pane shows line breaks; the 8-bit text keeps CR LF.
+QString DisplayText(std::string_view ansi, bool afterCR)
+{
+    std::string s;
+    s.reserve(ansi.size());
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        char c = ansi[i];
+        if (c == '\n' && ((i == 0 && afterCR) || (i > 0 && ansi[i - 1] == '\r'))) continue;
+        s += (c == '\r') ? '\n' : c;
+    }
+    return win::AnsiToQString(s);
+}
+}  // namespace
+
+namespace {
+// A label has no click of its own in Qt: a press and release over it is one.
+class LabelClicks : public QObject {
+public:
+    explicit LabelClicks(std::function<void()> click) : QObject(nullptr), click_(std::move(click)) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::MouseButtonRelease && w->isEnabled()) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton && w->rect().contains(m->position().toPoint())) click_();
+        }
+        return false;
+    }
+private:
+    std::function<void()> click_;
+};
+}  // namespace
+
+TLabel::TLabel(TComponent* Owner, QLabel* label) : TControl(Owner, label), label_(label)
+{
+    auto* filter = new LabelClicks([this] { Fire(OnClick); });
+    filter->setParent(label);
+    label->installEventFilter(filter);
+}
+AnsiString TLabel::Caption() const { return AnsiString::FromQString(label_->text()); }
+void TLabel::SetCaption(const AnsiString& caption) { label_->setText(caption.ToQString()); }
+
+TButton::TButton(TComponent* Owner, QPushButton* button) : TControl(Owner, button), button_(button)
+{
+    QObject::connect(button, &QPushButton::clicked, button, [this] { Fire(OnClick); });
+}
+AnsiString TButton::Caption() const { return AnsiString::FromQString(button_->text()); }
+void TButton::SetCaption(const AnsiString& caption) { button_->setText(caption.ToQString()); }
+void TButton::Click() { if (Enabled()) button_->click(); }
+
+TEdit::TEdit(TComponent* Owner, QLineEdit* edit) : TControl(Owner, edit), edit_(edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { Fire(OnChange); });
+}
+AnsiString TEdit::Text() const { return AnsiString::FromQString(edit_->text()); }
+void TEdit::SetText(const AnsiString& text) { edit_->setText(text.ToQString()); }
+
+namespace {
+class MemoKeys : public QObject {
+public:
+    explicit MemoKeys(TMemo* memo) : QObject(nullptr), memo_(memo) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !memo_->OnKeyDown) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        unsigned short key = VirtualKeyOf(*k);
+        TShiftState shift = 0;
+        if (k->modifiers() & Qt::ShiftModifier) shift |= ssShift;
+        if (k->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
+        if (k->modifiers() & Qt::AltModifier) shift |= ssAlt;
+        CallEventHandler([&] { memo_->OnKeyDown(memo_, key, shift); });
+        return key == 0;  // a handler that clears the key keeps it from the pane
+    }
+private:
+    TMemo* memo_;
+};
+}  // namespace
+
+TMemo::TMemo(TComponent* Owner, QPlainTextEdit* edit)
+    : TControl(Owner, edit), edit_(edit), lines_(this)
+{
+    auto* keys = new MemoKeys(this);
+    keys->setParent(edit);
+    edit->installEventFilter(keys);
+    text_ = AnsiString::FromQString(edit->toPlainText());
+}
+
+void TMemo::SetText(const AnsiString& text)
+{
+    text_ = text;
+    edit_->setPlainText(DisplayText(text_.view(), false));
+}
+
+void TMemo::AppendText(const AnsiString& text)
+{
+    if (text.IsEmpty()) return;
+    bool afterCR = !text_.IsEmpty() && text_[text_.Length()] == '\r';
+    text_ += text;
+    QScrollBar* bar = edit_->verticalScrollBar();
+    int scroll = bar->value();
+    QTextCursor cursor(edit_->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(DisplayText(text.view(), afterCR));
+    bar->setValue(scroll);  // only an explicit scroll moves the view
+}
+
+void TMemo::SelectAll() { edit_->selectAll(); }
+
+int TMemoStrings::Count() const
+{
+    TStringList lines;
+    lines.SetText(memo_->Text());
+    return lines.Count();
+}
+AnsiString TMemoStrings::Strings(int index) const
+{
+    TStringList lines;
+    lines.SetText(memo_->Text());
+    return lines.Strings(index);
+}
+void TMemoStrings::Insert(int index, const AnsiString& s)
+{
+    TStringList lines;
+    lines.SetText(memo_->Text());
+    lines.Insert(index, s);
+    memo_->SetText(lines.Text());
+}
+void TMemoStrings::Delete(int index)
+{
+    TStringList lines;
+    lines.SetText(memo_->Text());
+    lines.Delete(index);
+    memo_->SetText(lines.Text());
+}
+void TMemoStrings::Clear() { memo_->SetText(AnsiString()); }
+AnsiString TMemoStrings::Text() const { return memo_->Text(); }
+void TMemoStrings::SetText(const AnsiString& text) { memo_->SetText(text); }
+
+TListBox::TListBox(TComponent* Owner, QListWidget* list)
+    : TControl(Owner, list), list_(list), items_(list) {}
+int TListBox::ItemIndex() const { return list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1; }
+void TListBox::SetItemIndex(int index)
+{
+    list_->setCurrentRow(index);
+    if (index < 0) list_->clearSelection();
+}
+int TListBox::ItemList::Count() const { return list_->count(); }
+AnsiString TListBox::ItemList::Strings(int index) const
+{
+    // the entries keep their 8-bit text, which Qt text cannot always give back
+    QListWidgetItem* item = list_->item(index);
+    return item ? AnsiString(item->data(Qt::UserRole).toByteArray().toStdString()) : AnsiString();
+}
+void TListBox::ItemList::Insert(int index, const AnsiString& s)
+{
+    auto* item = new QListWidgetItem(s.ToQString());
+    item->setData(Qt::UserRole, QByteArray(s.c_str(), s.Length()));
+    list_->insertItem(index, item);
+}
+void TListBox::ItemList::Delete(int index) { delete list_->takeItem(index); }
+void TListBox::ItemList::Clear() { list_->clear(); }
+
+TComboBox::TComboBox(TComponent* Owner, QComboBox* combo)
+    : TControl(Owner, combo), combo_(combo), items_(combo)
+{
+    QObject::connect(combo, &QComboBox::activated, combo, [this] {
+        Fire(OnClick);
+        Fire(OnChange);
+    });
+}
+int TComboBox::ItemIndex() const { return combo_->currentIndex(); }
+void TComboBox::SetItemIndex(int index) { combo_->setCurrentIndex(index); }
+AnsiString TComboBox::Text() const { return AnsiString::FromQString(combo_->currentText()); }
+void TComboBox::Choose(int index)
+{
+    combo_->setCurrentIndex(index);
+    emit combo_->activated(index);
+}
+int TComboBox::ItemList::Count() const { return combo_->count(); }
+AnsiString TComboBox::ItemList::Strings(int index) const { return AnsiString::FromQString(combo_->itemText(index)); }
+void TComboBox::ItemList::Insert(int index, const AnsiString& s) { combo_->insertItem(index, s.ToQString()); }
+void TComboBox::ItemList::Delete(int index) { combo_->removeItem(index); }
+void TComboBox::ItemList::Clear() { combo_->clear(); }
+
+TCheckBox::TCheckBox(TComponent* Owner, QCheckBox* box) : TControl(Owner, box), box_(box)
+{
+    QObject::connect(box, &QCheckBox::toggled, box, [this] { Fire(OnClick); });
+}
+bool TCheckBox::Checked() const { return box_->isChecked(); }
+void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
+AnsiString TCheckBox::Caption() const { return AnsiString::FromQString(box_->text()); }
+
+TGroupBox::TGroupBox(TComponent* Owner, QGroupBox* box) : TControl(Owner, box), box_(box) {}
+AnsiString TGroupBox::Caption() const { return AnsiString::FromQString(box_->title()); }

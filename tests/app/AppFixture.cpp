@@ -1,0 +1,55 @@
+#include "AppFixture.h"
+
+#include "Dialogs.h"
+#include "Layout.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+AnsiString A(const char* utf8) { return AnsiString(win::Utf8ToAnsi(utf8)); }
+
+void AppTest::SetUp()
+{
+    win::SetMessageBoxHook([this](HWND owner, const std::string& text, const std::string& caption, UINT type) {
+        boxes.push_back({owner, text, caption, type});
+        return boxAnswer;
+    });
+    SetShellExecuteHook([](HWND, const std::string&, const std::string&, int) { return true; });
+    Application->Initialize();
+    Application->SetTitle("Eac3to Velmora");
+}
+
+void AppTest::TearDown()
+{
+    Application->DestroyForms();
+    Form1 = nullptr;
+    Form3 = nullptr;
+    SetLayoutSource(nullptr);
+    SetOpenDialogHook(nullptr);
+    SetFolderDialogHook(nullptr);
+    win::SetMessageBoxHook(nullptr);
+    SetShellExecuteHook(nullptr);
+    Pump();
+}
+
+void AppTest::CreateForms()
+{
+    Application->CreateForm(&Form1);
+    Application->CreateForm(&Form3);
+}
+
+void AppTest::ShowMainWindow()
+{
+    Form1->Show();
+    QApplication::setActiveWindow(Form1->Window());
+    Pump();
+}
+
+void AppTest::Pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (t.elapsed() < ms);
+}

@@ -1,0 +1,110 @@
+// Start-up through the entry: the windows it creates, and how a failure
+// is shown.
+#include "AppFixture.h"
+
+#include "Layout.h"
+#include "Velmora.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+class Startup : public AppTest {
+protected:
+    // Runs the entry; a test that lets it reach the loop closes the main window.
+    int RunEntry()
+    {
+        QTimer::singleShot(50, [] { if (Form1 && Form1->Visible()) Form1->Close(); });
+        return WinMain(nullptr, nullptr, nullptr, 1);
+    }
+    static bool AnyWindowShown()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) return true;
+        return false;
+    }
+    void BreakLayout(const std::string& name, std::optional<QByteArray> replacement)
+    {
+        SetLayoutSource([=](const std::string& resource) -> std::optional<QByteArray> {
+            if (resource == name) return replacement;
+            QFile f(QString(":/forms/%1.ui").arg(QString::fromStdString(resource)));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        });
+    }
+};
+
+TEST_F(Startup, CreatesBothWindowsShowsTheMainOneAndReturnsZero)
+{
+    bool shownWhileRunning = false;
+    QTimer::singleShot(20, [&] { shownWhileRunning = Form1 && Form1->Visible() && Form3 && !Form3->Visible(); });
+    EXPECT_EQ(RunEntry(), 0);
+    EXPECT_TRUE(shownWhileRunning);
+    EXPECT_EQ(Application->MainForm(), Form1);
+    EXPECT_EQ(Application->Title, AnsiString("Eac3to Velmora"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+struct BrokenLayout {
+    const char* name;
+    const char* resource;
+    std::optional<QByteArray> replacement;
+    const char* messageStart;
+};
+
+class BrokenLayoutStartup : public Startup, public testing::WithParamInterface<BrokenLayout> {};
+
+TEST_P(BrokenLayoutStartup, ShowsTheLibrarysMessageAndEndsWithNoWindow)
+{
+    const BrokenLayout& c = GetParam();
+    BreakLayout(c.resource, c.replacement);
+    EXPECT_EQ(RunEntry(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Eac3to Velmora");
+    EXPECT_EQ(boxes[0].text.rfind(c.messageStart, 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_FALSE(AnyWindowShown());
+    if (std::string(c.resource) == "TFORM1") EXPECT_EQ(Form1, nullptr);
+    if (std::string(c.resource) == "TFORM3") {
+        EXPECT_NE(Form1, nullptr);  // made, never shown
+        EXPECT_EQ(Form3, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BrokenLayoutStartup, testing::Values(
+    BrokenLayout{"MainMissing", "TFORM1", std::nullopt, "Resource TFORM1 not found"},
+    BrokenLayout{"MainDamaged", "TFORM1", QByteArray("<ui version=\"4.0\"><widget class="), "Error reading TFORM1"},
+    BrokenLayout{"MainWithoutAControl", "TFORM1",
+                 QByteArray("<ui version=\"4.0\"><widget class=\"QWidget\" name=\"Form1\"/></ui>"),
+                 "Error reading TFORM1"},
+    BrokenLayout{"AboutMissing", "TFORM3", std::nullopt, "Resource TFORM3 not found"},
+    BrokenLayout{"AboutDamaged", "TFORM3", QByteArray("not a layout"), "Error reading TFORM3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Startup, AnythingButAnExceptionIsShownWithAnEmptyText)
+{
+    SetLayoutSource([](const std::string&) -> std::optional<QByteArray> { throw 42; });
+    EXPECT_EQ(RunEntry(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "");
+    EXPECT_EQ(boxes[0].caption, "Eac3to Velmora");
+    EXPECT_FALSE(AnyWindowShown());
+}
+
+TEST_F(Startup, TheOptionLineIsBuiltAtTheFirstActivation)
+{
+    QString lineWhileRunning = "unset";
+    bool bitRateHidden = false;
+    QTimer::singleShot(20, [&] {
+        QApplication::setActiveWindow(Form1->Window());
+        lineWhileRunning = Form1->Edit2->Text().ToQString();
+        bitRateHidden = !Form1->CBitRate->Visible() && Form1->CBitDepth->Visible();
+    });
+    EXPECT_EQ(RunEntry(), 0);
+    EXPECT_EQ(lineWhileRunning, QString());
+    EXPECT_TRUE(bitRateHidden);
+}
+
+}  // namespace
