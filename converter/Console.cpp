@@ -3,7 +3,8 @@
 #include "Text.h"
 
 #include <cerrno>
-#include <ctime>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 namespace standin {
@@ -57,11 +58,8 @@ void Console::error(std::string_view text, std::string_view prefix)
 
 void sleepMs(long ms)
 {
-    if (ms <= 0)
-        return;
-    timespec left{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 } // namespace standin
