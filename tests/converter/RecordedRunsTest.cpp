@@ -147,9 +147,9 @@ struct RecordedCase {
 
 void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
 
-class RecordedRun : public testing::TestWithParam<RecordedCase> {};
+class converterRecordedRun : public testing::TestWithParam<RecordedCase> {};
 
-TEST_P(RecordedRun, ConsoleLogAndFilesMatchTheRealConverter)
+TEST_P(converterRecordedRun, ConsoleLogAndFilesMatchTheRealConverter)
 {
     const RecordedCase& c = GetParam();
     ScratchDir dir;
@@ -177,7 +177,7 @@ TEST_P(RecordedRun, ConsoleLogAndFilesMatchTheRealConverter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, RecordedRun,
+INSTANTIATE_TEST_SUITE_P(Samples, converterRecordedRun,
     testing::Values(RecordedCase{"01-ac3-wavs", {false, 1, 48000, 24}},
                     RecordedCase{"02-ac3-wav-res-down", {false, 6, 44100, 16}},
                     RecordedCase{"03-wav-ac3", {true, 0, 0, 0}},
@@ -201,7 +201,7 @@ struct OptionsCase {
     std::vector<std::string> steps;
 };
 
-TEST(ConverterOptions, StepsFollowFromTheOptions)
+TEST(converterOptions, StepsFollowFromTheOptions)
 {
     const std::vector<OptionsCase> cases = {
         {"surround51.ac3", "o.wav", {"-23.976", "-ChangeTo25.000", "-resampleTo96000", "-down16"},
@@ -252,7 +252,7 @@ TEST(ConverterOptions, StepsFollowFromTheOptions)
     }
 }
 
-TEST(ConverterOptions, UnknownOptionsAreRejectedBeforeAnythingElse)
+TEST(converterOptions, UnknownOptionsAreRejectedBeforeAnythingElse)
 {
     ScratchDir dir;
     writeFile(dir.path() / "in.wav", "x");

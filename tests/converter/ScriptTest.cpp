@@ -44,9 +44,9 @@ struct StepCase {
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
-class ScriptSteps : public testing::TestWithParam<StepCase> {};
+class converterScriptSteps : public testing::TestWithParam<StepCase> {};
 
-TEST_P(ScriptSteps, WritesAndEndsAsScripted)
+TEST_P(converterScriptSteps, WritesAndEndsAsScripted)
 {
     const StepCase& c = GetParam();
     const RunResult run = ScriptRun(c.script).run();
@@ -56,7 +56,7 @@ TEST_P(ScriptSteps, WritesAndEndsAsScripted)
     EXPECT_EQ(run.signal, c.signal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ScriptSteps,
+INSTANTIATE_TEST_SUITE_P(Steps, converterScriptSteps,
     testing::Values(
         StepCase{"WriteDecodesEscapesOnly", R"(write a\0b\xff\x4A\\\q\r\n)", {"a\0b\xff" "J\\\\q\r\n"s}},
         StepCase{"LineIsPaddedInCodePage1251", "line Привет, 世界", {padded("\xCF\xF0\xE8\xE2\xE5\xF2, ??")}},
@@ -80,7 +80,7 @@ struct LogCase {
     std::optional<std::string> raw;                // the whole file instead
 };
 
-TEST(ScriptLog, WrittenAtTheEndUnlessScriptedOtherwise)
+TEST(converterScriptLog, WrittenAtTheEndUnlessScriptedOtherwise)
 {
     const std::vector<LogCase> cases = {
         {"LinesAndMarks", "line a\nlog b\nlog-error c\nlog-warning d\nerror e\nwrite not logged",
@@ -121,7 +121,7 @@ log-raw \x00\xE9)", {}, "abc\r\n\0\xE9"s},
     }
 }
 
-TEST(ScriptArgs, EchoedOnePerLineInCodePage1251)
+TEST(converterScriptArgs, EchoedOnePerLineInCodePage1251)
 {
     ScriptRun script("echo-args", {"two words", "", "Файл \"q\""});
     const RunResult run = script.run();
@@ -134,7 +134,7 @@ TEST(ScriptArgs, EchoedOnePerLineInCodePage1251)
     EXPECT_EQ(run.writes, expected);
 }
 
-TEST(ScriptStdin, TellsOpenPipeFromEndAndData)
+TEST(converterScriptStdin, TellsOpenPipeFromEndAndData)
 {
     const std::pair<Stdin, std::string> cases[] = {
         {Stdin::OpenPipe, "stdin: open\r\n"}, {Stdin::Null, "stdin: eof\r\n"}, {Stdin::Data, "stdin: data\r\n"}};
@@ -143,7 +143,7 @@ TEST(ScriptStdin, TellsOpenPipeFromEndAndData)
         EXPECT_EQ(script.run(input).writes, std::vector<std::string>{answer});
 }
 
-TEST(ScriptProcess, HangEndsOnTerminateUnlessIgnored)
+TEST(converterScriptProcess, HangEndsOnTerminateUnlessIgnored)
 {
     for (const bool ignore : {false, true}) {
         SCOPED_TRACE(ignore ? "ignore-term" : "plain");
@@ -158,7 +158,7 @@ TEST(ScriptProcess, HangEndsOnTerminateUnlessIgnored)
     }
 }
 
-TEST(ScriptProcess, OutputEndsApartFromTheProcess)
+TEST(converterScriptProcess, OutputEndsApartFromTheProcess)
 {
     // A grandchild holds the output open after the converter has gone...
     const RunResult spawned = ScriptRun("spawn-child 400\nwrite bye").run();
@@ -175,7 +175,7 @@ TEST(ScriptProcess, OutputEndsApartFromTheProcess)
     EXPECT_GE(closed.exitAfter.count(), 300);
 }
 
-TEST(ScriptProcess, FloodWritesNumberedLinesInBigBlocks)
+TEST(converterScriptProcess, FloodWritesNumberedLinesInBigBlocks)
 {
     const RunResult run = ScriptRun("flood 200000 100").run();
     const std::string all = run.output();
@@ -191,7 +191,7 @@ TEST(ScriptProcess, FloodWritesNumberedLinesInBigBlocks)
     EXPECT_EQ(lines.back().size(), 200000u % 102);
 }
 
-TEST(ScriptOutput, WritesTheDestinationLikeARealRun)
+TEST(converterScriptOutput, WritesTheDestinationLikeARealRun)
 {
     ScriptRun wavs("output", {"-resampleTo44100"}, "o.WAVs");
     EXPECT_EQ(wavs.run().exitCode, 0);
