@@ -2,3 +2,8 @@
 #pragma once
 #include "WinTypes.h"
 #include "CodePage.h"
+#include "LastError.h"
+#include "Handles.h"
+#include "Pipes.h"
+#include "Events.h"
+#include "Waits.h"
