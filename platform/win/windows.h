@@ -7,3 +7,5 @@
 #include "Pipes.h"
 #include "Events.h"
 #include "Waits.h"
+#include "Processes.h"
+#include "CommandLineArgs.h"

@@ -1,0 +1,12 @@
+// The children this program started (inside the layer only).
+#pragma once
+#include "WinTypes.h"
+
+#include <sys/types.h>
+
+namespace win {
+
+// Takes a child just started, not yet reaped, and gives its first handle.
+HANDLE AdoptChild(pid_t pid);
+
+}  // namespace win
