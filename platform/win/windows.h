@@ -9,3 +9,6 @@
 #include "Waits.h"
 #include "Processes.h"
 #include "CommandLineArgs.h"
+#include "FormatMessage.h"
+#include "MessageBox.h"
+#include "Sleep.h"

@@ -1,0 +1,126 @@
+#include "MessageBox.h"
+#include "CodePage.h"
+#include "LastError.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::mutex hookMutex;
+win::MessageBoxHook hook;
+
+QMessageBox::Icon IconOfType(UINT type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonSet {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton first, second;
+    int closedAnswer;
+};
+
+ButtonSet ButtonsOfType(UINT type)
+{
+    switch (type & 0xF) {
+    case MB_OKCANCEL: return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel, IDCANCEL};
+    case MB_YESNOCANCEL:
+        return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No, IDCANCEL};
+    case MB_YESNO: return {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No, IDNO};
+    default: return {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, IDOK};
+    }
+}
+
+int AnswerOf(QMessageBox::StandardButton button, int closedAnswer)
+{
+    switch (button) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return closedAnswer;
+    }
+}
+
+// On the UI thread.
+int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    const ButtonSet set = ButtonsOfType(type);
+    QWidget* parent = WidgetOfHandle(owner);
+    QPointer<QMessageBox> box = new QMessageBox(IconOfType(type), win::AnsiToQString(caption),
+                                                win::AnsiToQString(text).replace("\r\n", "\n"), set.buttons, parent);
+    box->setTextFormat(Qt::PlainText);  // a '<' in a file name is no markup
+    box->setDefaultButton((type & MB_DEFBUTTON2) ? set.second : set.first);
+
+    if (parent) {
+        box->setWindowModality(Qt::ApplicationModal);
+        box->exec();
+    } else {
+        // Not modal: wait in a loop of our own while every window stays usable.
+        box->setWindowModality(Qt::NonModal);
+        QEventLoop loop;
+        QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+        box->show();
+        loop.exec();
+    }
+    if (!box) return set.closedAnswer;
+    QAbstractButton* clicked = box->clickedButton();
+    const int answer = clicked ? AnswerOf(box->standardButton(clicked), set.closedAnswer) : set.closedAnswer;
+    delete box;
+    return answer;
+}
+
+}  // namespace
+
+namespace win {
+
+void SetMessageBoxHook(MessageBoxHook newHook)
+{
+    std::lock_guard lock(hookMutex);
+    hook = std::move(newHook);
+}
+
+}  // namespace win
+
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+    const std::string text = lpText ? lpText : "";
+    const std::string caption = lpCaption ? lpCaption : "Error";
+    win::MessageBoxHook answerer;
+    {
+        std::lock_guard lock(hookMutex);
+        answerer = hook;
+    }
+    if (answerer) return answerer(hWnd, text, caption, uType);
+
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    if (QThread::currentThread() == app->thread()) return ShowBox(hWnd, text, caption, uType);
+
+    // The answer travels through an atomic: the queued call's own
+    // synchronisation is inside Qt, where thread checkers can't see it.
+    // It stays 0 if the application goes away before the box is shown.
+    std::atomic<int> answer{0};
+    QMetaObject::invokeMethod(
+        app, [&] { answer.store(ShowBox(hWnd, text, caption, uType), std::memory_order_release); },
+        Qt::BlockingQueuedConnection);
+    return answer.load(std::memory_order_acquire);
+}
