@@ -8,7 +8,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
-#include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -85,6 +86,58 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
     return answer;
 }
 
+// A box another thread asked for, and its answer.
+class BoxRequest {
+public:
+    BoxRequest(HWND owner, std::string text, std::string caption, UINT type)
+        : owner_(owner), text_(std::move(text)), caption_(std::move(caption)), type_(type)
+    {
+    }
+
+    // On the UI thread.
+    void Show() { Finish(ShowBox(owner_, text_, caption_, type_)); }
+
+    void Finish(int answer)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (done_) return;
+            done_ = true;
+            answer_ = answer;
+        }
+        finished_.notify_all();
+    }
+
+    int Wait()
+    {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return done_; });
+        return answer_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    const HWND owner_;
+    const std::string text_, caption_;
+    const UINT type_;
+    bool done_ = false;
+    int answer_ = 0;
+};
+
+// The queued call; if it is destroyed without having run, the request ends with 0.
+class BoxCall {
+public:
+    explicit BoxCall(std::shared_ptr<BoxRequest> request) : request_(std::move(request)) {}
+    ~BoxCall() { request_->Finish(0); }
+    BoxCall(const BoxCall&) = delete;
+    BoxCall& operator=(const BoxCall&) = delete;
+    void Run() { request_->Show(); }
+
+private:
+    std::shared_ptr<BoxRequest> request_;
+};
+
 }  // namespace
 
 namespace win {
@@ -115,12 +168,13 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     }
     if (QThread::currentThread() == app->thread()) return ShowBox(hWnd, text, caption, uType);
 
-    // The answer travels through an atomic: the queued call's own
-    // synchronisation is inside Qt, where thread checkers can't see it.
-    // It stays 0 if the application goes away before the box is shown.
-    std::atomic<int> answer{0};
-    QMetaObject::invokeMethod(
-        app, [&] { answer.store(ShowBox(hWnd, text, caption, uType), std::memory_order_release); },
-        Qt::BlockingQueuedConnection);
-    return answer.load(std::memory_order_acquire);
+    // Queued to the UI thread, and waited for with a lock and condition of
+    // our own: a blocking queued call synchronises inside Qt, where thread
+    // checkers can't see it, and this way a call the application drops
+    // unrun (it is going away) still wakes us, with 0.
+    auto request = std::make_shared<BoxRequest>(hWnd, text, caption, uType);
+    auto call = std::make_shared<BoxCall>(request);
+    QMetaObject::invokeMethod(app, [call] { call->Run(); }, Qt::QueuedConnection);
+    call.reset();
+    return request->Wait();
 }
