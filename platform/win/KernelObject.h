@@ -40,7 +40,8 @@ public:
 
     // The descriptor a child gets as a standard stream; -1 when there is none.
     virtual int Descriptor() const { return -1; }
-    // Object-specific reading and writing; both set the last error on failure.
+    // Reading and writing, as each kind of object does them; both set the
+    // last error on failure.
     virtual bool Read(void* buffer, DWORD size, DWORD* done);
     virtual bool Write(const void* buffer, DWORD size, DWORD* done);
 

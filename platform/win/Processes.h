@@ -62,6 +62,7 @@ void GetStartupInfoA(STARTUPINFOA* lpStartupInfo);
 // child; CREATE_NEW_CONSOLE puts it into a session of its own. Other flags
 // and the window fields are ignored. lpEnvironment, if given, is an 8-bit
 // block "NAME=value\0...\0\0"; otherwise environment and folder are ours.
+// With lpCurrentDirectory a relative program is looked for from that folder.
 // The thread handle is a placeholder that can only be closed; the thread id
 // is the process id.
 BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
