@@ -70,3 +70,7 @@ public:
 };
 
 extern TForm1* Form1;
+
+class Eac3to;
+// The latest worker; a new run replaces it.
+extern Eac3to* Worker;

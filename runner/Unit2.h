@@ -1,6 +1,81 @@
 // The conversion runner: the worker Eac3to, the translation of the
 // converter's output and the process routines.
 #pragma once
+#include "ProcessRoutines.h"
+#include "StdCtrls.h"
+#include "Thread.h"
+#include "TranslateText.h"
+#include "windows.h"
+
+#include <atomic>
+#include <mutex>
+
+class Eac3to : public TThread {
+public:
+    std::atomic<bool> SkipFile;
+    std::atomic<bool> CancelAll;
+    std::atomic<bool> Running;
+    STARTUPINFOA StartupInfo{};
+    SECURITY_ATTRIBUTES PipeAttributes{};
+    PROCESS_INFORMATION ProcessInfo{};
+    HANDLE StdInRead = nullptr;
+    HANDLE StdOutWrite = nullptr;
+    HANDLE StdOutRead = nullptr;
+    HANDLE StdInWrite = nullptr;
+
+    explicit Eac3to(bool CreateSuspended);
+    ~Eac3to() override;
+
+    // The converter's process id, read and written whole; 0 while no
+    // converter of this worker is open.
+    DWORD ProcessId() const;
+    // The UI thread's skip and cancel requests: the flag, then a wake-up of
+    // a poll loop that is waiting for the converter.
+    void RequestSkip();
+    void RequestCancel();
+    // Ends the converter, if one is open, in step with the worker's closing
+    // of its handles, so that the id passed on is always the converter's.
+    void KillConverter();
+
+protected:
+    void Execute() override;
+
+private:
+    // one file: pipes, start, polling, drain (false: the run ends here)
+    bool CreatePipes();
+    bool StartConverter(AnsiString commandLine);
+    void PollConverter();
+    void ReadWaiting(DWORD totalWaiting);
+    void HandOn();
+    void FailureReport();
+    void Drain();
+    void CloseFileHandles();
+    void EndSteps();
+    void SetProcessId(DWORD id);
+
+    char Buffer[1024];
+    DWORD BytesRead = 0;
+    DWORD TotalWaiting = 0;
+    DWORD ExitCode = 0;
+    AnsiString Extension;
+    HANDLE Wake = nullptr;  // set by a skip or cancel request
+    std::mutex ChildLock;   // the id's reading for a kill against the handles' closing
+};
 
 // Index of the file being processed; the worker's alone.
 extern int CurrentFile;
+
+// One chunk of the converter's output as the pane shows it; moves both bars
+// for every progress fragment it holds.
+AnsiString TranslateOutput(AnsiString Chunk);
+
+// The output pane's three ways of writing, always at its end.
+void AddLine(TMemo* memo, const AnsiString& line);
+void AppendText(TMemo* memo, const AnsiString& text);
+void ScrollToEnd(TMemo* memo);
+
+// The program's own folder, with its closing separator.
+AnsiString ProgramFolder();
+// The command line of one file.
+AnsiString ConverterCommandLine(const AnsiString& input, const AnsiString& folder, const AnsiString& suffix,
+                                const AnsiString& extension, const AnsiString& options);

@@ -198,6 +198,7 @@ void TApplication::ShowException(const Exception* e)
 
 AnsiString TApplication::ExeName() const
 {
+    if (!exeName_.IsEmpty()) return exeName_;
     return AnsiString::FromQString(QCoreApplication::applicationFilePath());
 }
 

@@ -89,6 +89,9 @@ public:
     // The exception display: a box with the message, captioned with Title.
     void ShowException(const Exception* e);
     AnsiString ExeName() const;
+    // For tests: the program as if it stood elsewhere (its folder holds the
+    // converter and the logs).
+    void SetExeName(const AnsiString& name) { exeName_ = name; }
     // Set once the main form has closed: the program is ending.
     bool Terminated() const { return terminated_; }
     // Destroys the forms; the program's end, or a test's.
@@ -101,6 +104,7 @@ private:
     friend class TForm;
     void MainFormClosed();
     TForm* mainForm_ = nullptr;
+    AnsiString exeName_;
     bool terminated_ = false;
     bool running_ = false;
 };

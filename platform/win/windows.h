@@ -2,6 +2,12 @@
 #pragma once
 #include "WinTypes.h"
 #include "CodePage.h"
+#include "Messages.h"
+#include "Drops.h"
+#include "Shell.h"
+#include "FileAttributes.h"
+#include "FileNames.h"
+#include "Keyboard.h"
 #include "LastError.h"
 #include "Handles.h"
 #include "Pipes.h"

@@ -1,0 +1,106 @@
+#include "Thread.h"
+
+#include "Forms.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <exception>
+#include <memory>
+#include <pthread.h>
+#include <sched.h>
+
+TThread::TThread(bool CreateSuspended) : createSuspended_(CreateSuspended)
+{
+    thread_ = std::thread([this] { Run(); });
+}
+
+TThread::~TThread()
+{
+    Terminate();
+    Start();  // a body that never began sees the request and ends at once
+    if (thread_.joinable()) thread_.join();
+}
+
+void TThread::AfterConstruction()
+{
+    if (!createSuspended_) Start();
+}
+
+void TThread::Start()
+{
+    {
+        std::lock_guard lock(mutex_);
+        release_ = true;
+    }
+    released_.notify_all();
+}
+
+void TThread::Run()
+{
+    {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return release_; });
+    }
+    if (!terminated_) {
+        try {
+            Execute();
+        } catch (...) {
+            // an exception that ends the body ends only the thread
+        }
+    }
+    finished_ = true;
+}
+
+void TThread::WaitFor()
+{
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void TThread::SetPriority(TThreadPriority priority)
+{
+    priority_ = priority;
+    sched_param param{};
+    int policy = priority == tpIdle ? SCHED_IDLE : SCHED_OTHER;
+    pthread_setschedparam(thread_.native_handle(), policy, &param);
+}
+
+bool TThread::IsUIThread()
+{
+    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+namespace {
+struct SyncCall {
+    std::function<void()> method;
+    std::exception_ptr error;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+};
+}  // namespace
+
+void TThread::Synchronize(const std::function<void()>& method)
+{
+    if (IsUIThread()) {
+        method();
+        return;
+    }
+    auto call = std::make_shared<SyncCall>();
+    call->method = method;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [call] {
+        if (Application->Terminated()) return;  // the windows are closing: left undone
+        try {
+            call->method();
+        } catch (...) {
+            call->error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(call->mutex);
+            call->finished = true;
+        }
+        call->done.notify_all();
+    }, Qt::QueuedConnection);
+    std::unique_lock lock(call->mutex);
+    call->done.wait(lock, [&] { return call->finished; });
+    if (call->error) std::rethrow_exception(call->error);
+}

@@ -1,0 +1,176 @@
+// The converter as a child process: its pipes, its start, the polling of its
+// output and its end, the failure report and the closing of its handles.
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <cstring>
+
+namespace {
+constexpr DWORD ChunkSize = 1023;  // the byte after a chunk stays zero
+const AnsiString Dashes(std::string(78, '-'));
+}  // namespace
+
+bool Eac3to::CreatePipes()
+{
+    PipeAttributes.nLength = sizeof(SECURITY_ATTRIBUTES);
+    PipeAttributes.lpSecurityDescriptor = nullptr;
+    PipeAttributes.bInheritHandle = TRUE;
+    if (!CreatePipe(&StdInRead, &StdInWrite, &PipeAttributes, 0)) {
+        ShowLastError("CreatePipe");
+        return false;
+    }
+    if (!CreatePipe(&StdOutRead, &StdOutWrite, &PipeAttributes, 0)) {
+        ShowLastError("CreatePipe");
+        CloseHandle(StdInRead);
+        CloseHandle(StdInWrite);
+        return false;
+    }
+    GetStartupInfoA(&StartupInfo);
+    StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    StartupInfo.wShowWindow = SW_HIDE;
+    StartupInfo.hStdOutput = StdOutWrite;
+    StartupInfo.hStdError = StdOutWrite;
+    StartupInfo.hStdInput = StdInRead;
+    return true;
+}
+
+bool Eac3to::StartConverter(AnsiString commandLine)
+{
+    std::string line = commandLine.str();
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                        &StartupInfo, &started)) {
+        ShowLastError("CreateProcess");
+        CloseHandle(StdInRead);
+        CloseHandle(StdOutWrite);
+        CloseHandle(StdOutRead);
+        CloseHandle(StdInWrite);
+        return false;
+    }
+    ProcessInfo.hProcess = started.hProcess;
+    ProcessInfo.hThread = started.hThread;
+    ProcessInfo.dwThreadId = started.dwThreadId;
+    SetProcessId(started.dwProcessId);
+
+    ExitCode = 0;
+    std::memset(Buffer, 0, sizeof Buffer);
+    Synchronize([] { Form1->ProgressBar1->SetPosition(0); });
+    return true;
+}
+
+void Eac3to::PollConverter()
+{
+    ResetEvent(Wake);
+    for (;;) {
+        if ((SkipFile || CancelAll) && ProcessId() != 0) {
+            bool cancel = CancelAll, skip = SkipFile;
+            Synchronize([&] {
+                int count = Form1->FileList->Items()->Count();
+                bool last = count == 1 || CurrentFile == count - 1;
+                if (cancel) Form1->Progress1->SetPosition(Form1->Progress1->Max());
+                if (skip && last) Form1->Progress1->SetPosition(Form1->Progress1->Max());
+            });
+            KillProcessById(ProcessId());
+            Synchronize([] {
+                AddLine(Form1->Memo1, "[УВАГА] Обробку файлу було скасовано користувачем.");
+                AddLine(Form1->Memo1, "[УВАГА] Обробку файлу не було завершено, тому він може бути з помилками.");
+                ScrollToEnd(Form1->Memo1);
+            });
+            return;
+        }
+
+        GetExitCodeProcess(ProcessInfo.hProcess, &ExitCode);
+        // A converter may end with the still-active code itself: the layer
+        // knows it has ended all the same.
+        bool ended = ExitCode != STILL_ACTIVE || WaitForSingleObject(ProcessInfo.hProcess, 0) == WAIT_OBJECT_0;
+        if (ended) {
+            int bar = 0;
+            if (ExitCode != 0 && !SkipFile && !CancelAll)
+                Synchronize([&] { bar = Form1->ProgressBar1->Position(); });
+            if (!(ExitCode == 0 || SkipFile || CancelAll || bar > 98)) FailureReport();
+            return;
+        }
+
+        PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
+        if (BytesRead == 0) {
+            // Nothing to do: sleep until output comes, the converter ends, or
+            // the user asks for a skip or a cancel.
+            HANDLE waitFor[] = {StdOutRead, ProcessInfo.hProcess, Wake};
+            WaitForMultipleObjects(3, waitFor, FALSE, INFINITE);
+            continue;
+        }
+        std::memset(Buffer, 0, sizeof Buffer);
+        ReadWaiting(TotalWaiting);
+    }
+}
+
+void Eac3to::ReadWaiting(DWORD totalWaiting)
+{
+    if (totalWaiting <= ChunkSize) {
+        ReadFile(StdOutRead, Buffer, ChunkSize, &BytesRead, nullptr);
+        HandOn();
+        return;
+    }
+    for (;;) {
+        ReadFile(StdOutRead, Buffer, ChunkSize, &BytesRead, nullptr);
+        HandOn();
+        std::memset(Buffer, 0, sizeof Buffer);
+        DWORD left = 0;
+        PeekNamedPipe(StdOutRead, nullptr, 0, nullptr, &left, nullptr);
+        if (BytesRead != ChunkSize || left == 0) return;
+    }
+}
+
+void Eac3to::HandOn()
+{
+    AnsiString text = TranslateOutput(AnsiString(Buffer));  // up to the first zero byte
+    if (text.IsEmpty()) return;
+    Synchronize([&] {
+        AppendText(Form1->Memo1, text);
+        ScrollToEnd(Form1->Memo1);
+    });
+}
+
+void Eac3to::FailureReport()
+{
+    AnsiString logName = ProgramFolder() + "log.txt";
+    Synchronize([&] {
+        AddLine(Form1->Memo1, "[ПОМИЛКА] Помилка при обробці файлу");
+        AddLine(Form1->Memo1, "Оригінальний лог eac3to:");
+        AddLine(Form1->Memo1, Dashes);
+        Form1->ProgressBar1->SetPosition(100);
+        Form1->Progress1->SetPosition(CurrentFile * 100 + 100);
+        Form1->Memo2->Clear();
+        try {
+            Form1->Memo2->Lines()->LoadFromFile(logName);
+        } catch (const Exception&) {
+            // the report says so where the log would stand, and the run goes on
+            Form1->Memo2->SetText("[ПОМИЛКА] Не вдалося прочитати лог eac3to: " + logName + "\r\n");
+        }
+        AppendText(Form1->Memo1, Form1->Memo2->Text());
+        AddLine(Form1->Memo1, Dashes + "\r\n");
+        ScrollToEnd(Form1->Memo1);
+    });
+}
+
+void Eac3to::Drain()
+{
+    for (;;) {
+        PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
+        if (BytesRead == 0) return;
+        std::memset(Buffer, 0, sizeof Buffer);
+        ReadWaiting(TotalWaiting);
+    }
+}
+
+void Eac3to::CloseFileHandles()
+{
+    std::lock_guard lock(ChildLock);
+    CloseHandle(ProcessInfo.hThread);
+    CloseHandle(ProcessInfo.hProcess);
+    CloseHandle(StdInRead);
+    CloseHandle(StdOutWrite);
+    CloseHandle(StdOutRead);
+    CloseHandle(StdInWrite);
+    SetProcessId(0);
+}

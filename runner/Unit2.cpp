@@ -1,3 +1,0 @@
-#include "Unit2.h"
-
-int CurrentFile = 0;

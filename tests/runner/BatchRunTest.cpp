@@ -1,0 +1,146 @@
+// A run over the list: the window's lock, the command line of each file, the
+// file loop and the end steps with the run log.
+#include "RunFixture.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+// few progress lines: a chunk never cuts one of them
+const QString QuickFile = "progress process 45 50\nline Writing WAVs...\nprogress process 95 100\nline Done.";
+
+class BatchRun : public RunTest {};
+
+TEST_F(BatchRun, ThreeFilesOneAfterAnother)
+{
+    QString a = AddScript("a.ac3", QuickFile), b = AddScript("b.ac3", QuickFile), c = AddScript("c.ac3", QuickFile);
+    std::vector<int> wholeRun;
+    auto* bar = static_cast<QProgressBar*>(Form1->Progress1->Widget());
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { wholeRun.push_back(v); });
+    bool lockedWhileRunning = false;
+    auto* stop = static_cast<QPushButton*>(Form1->BStop->Widget());
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+        if (v == 150) lockedWhileRunning = stop->isEnabled() && !Form1->Button1->Enabled() &&
+                                           !Form1->Edit2->Enabled() && Form1->FileList->Enabled() &&
+                                           Form1->BStart->Caption() == A("Йде кодування");
+    });
+    RunToEnd();
+
+    EXPECT_EQ(Form1->Progress1->Max(), 300);
+    EXPECT_EQ(CurrentFile, 3);
+    for (int mark : {50, 150, 250}) EXPECT_NE(std::find(wholeRun.begin(), wholeRun.end(), mark), wholeRun.end()) << mark;
+    EXPECT_TRUE(lockedWhileRunning);
+    QStringList notices = PaneLines().filter(QString::fromUtf8("[УВАГА] Обробка файлу - "));
+    EXPECT_EQ(notices, (QStringList{QString::fromUtf8("[УВАГА] Обробка файлу - ") + a,
+                                    QString::fromUtf8("[УВАГА] Обробка файлу - ") + b,
+                                    QString::fromUtf8("[УВАГА] Обробка файлу - ") + c}));
+    EXPECT_EQ(PaneLines().filter(QString::fromUtf8("Готово.")).size(), 3);
+    ExpectWindowGivenBack();
+    std::optional<std::string> log = RunLog();
+    ASSERT_TRUE(log);
+    EXPECT_EQ(*log, Form1->Memo1->Text().str());  // the pane's bytes, nothing added
+    EXPECT_NE(log->find("\r\n"), std::string::npos);
+    EXPECT_NE(log->find(A("Обробка").str()), std::string::npos);  // code page 1251
+}
+
+TEST_F(BatchRun, TheFrameRateGroupComesBackOnlyWithItsBox)
+{
+    AddScript("a.ac3", QuickFile);
+    RunToEnd();
+    for (TControl* c : std::initializer_list<TControl*>{Form1->GroupBox1, Form1->CFPS1, Form1->CFPS2, Form1->Label2, Form1->Label3})
+        EXPECT_FALSE(c->Enabled()) << c->Name();
+    EXPECT_TRUE(Form1->FrameRate->Enabled());
+
+    Form1->FrameRate->SetChecked(true);
+    RunToEnd();
+    for (TControl* c : std::initializer_list<TControl*>{Form1->GroupBox1, Form1->CFPS1, Form1->CFPS2, Form1->Label2, Form1->Label3})
+        EXPECT_TRUE(c->Enabled()) << c->Name();
+}
+
+TEST_F(BatchRun, TheRunLogIsReplacedOrLeftByTheSecondRun)
+{
+    AddScript("a.ac3", "line first run");
+    RunToEnd();
+    std::optional<std::string> first = RunLog();
+    ASSERT_TRUE(first);
+
+    Form1->ClearFileListClick(nullptr);
+    AddScript("b.ac3", "line second run");
+    RunToEnd();
+    std::optional<std::string> second = RunLog();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, Form1->Memo1->Text().str());
+    EXPECT_EQ(second->find("first run"), std::string::npos);
+
+    Form1->CheckBox2->SetChecked(false);
+    RunToEnd();
+    EXPECT_EQ(RunLog(), second);
+}
+
+TEST_F(BatchRun, ARunLogThatCannotBeWrittenIsLeftOutSilently)
+{
+    AddScript("a.ac3", "line fine");
+    QDir().mkdir(programFolder + "Velmora-log.txt");  // a folder in the file's place: unwritable even for root
+    RunToEnd();
+    ExpectWindowGivenBack();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BatchRun, TheConverterGetsEachPathWhole)
+{
+    QString odd = QString::fromUtf8("a \"quoted\" name \\ and Доріжка.ac3");
+    AddScript(odd, "echo-args");
+    Form1->Edit2->SetText(" -no2ndpass");
+    Form1->FileFormat->SetItemIndex(1);  // "WAVs" would be translated in the pane
+    Form1->Edit4->SetText(A(" (Encoded)"));
+    RunToEnd();
+    QString input = workDir.path() + "/" + odd;
+    QString output = outputFolder + QString::fromUtf8("a \"quoted\" name \\ and Доріжка (Encoded).wav");
+    QStringList lines = PaneLines();
+    EXPECT_TRUE(lines.contains("arg[0]=" + programFolder + "eac3to/eac3to.exe")) << Pane().toStdString();
+    EXPECT_TRUE(lines.contains("arg[1]=" + input));
+    EXPECT_TRUE(lines.contains("arg[2]=" + output)) << Pane().toStdString();
+    EXPECT_TRUE(lines.contains("arg[3]=-no2ndpass"));
+    EXPECT_TRUE(lines.contains("arg[4]=-progressnumbers"));
+    EXPECT_TRUE(lines.contains("arg[5]=-log=" + programFolder + "log.txt"));
+}
+
+struct NameCase {
+    const char* name;
+    const char* input;
+    const char* folder;
+    const char* options;
+    const char* expected;  // with P for the program folder
+};
+
+class CommandLine : public RunTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(CommandLine, IsComposedAsTheConverterExpects)
+{
+    const NameCase& c = GetParam();
+    std::string expected = c.expected;
+    for (size_t at; (at = expected.find('P')) != std::string::npos;)
+        expected.replace(at, 1, programFolder.toStdString());
+    AnsiString line = ConverterCommandLine(c.input, c.folder, " (Encoded)", "WAVs", c.options);
+    EXPECT_EQ(line.str(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CommandLine, testing::Values(
+    NameCase{"Ac3", "/in/track.ac3", "/out/", "",
+             "\"Peac3to/eac3to.exe\" \"/in/track.ac3\" \"/out/track (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+    NameCase{"Flac", "/in/track.flac", "/out/", "",
+             "\"Peac3to/eac3to.exe\" \"/in/track.flac\" \"/out/track. (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+    NameCase{"Dtshd", "/in/track.dtshd", "/out/", "",
+             "\"Peac3to/eac3to.exe\" \"/in/track.dtshd\" \"/out/track.d (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+    NameCase{"FourCharacters", "/in/a.ac", "/out/", "",
+             "\"Peac3to/eac3to.exe\" \"/in/a.ac\" \"/out/ (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+    NameCase{"FolderWithoutSeparator", "/in/track.ac3", "/out", "",
+             "\"Peac3to/eac3to.exe\" \"/in/track.ac3\" \"/outtrack (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+    NameCase{"Options", "/in/track.ac3", "/out/", " -resampleTo44100 -down16",
+             "\"Peac3to/eac3to.exe\" \"/in/track.ac3\" \"/out/track (Encoded).WAVs\" -resampleTo44100 -down16 -progressnumbers -log=\"Plog.txt\""},
+    NameCase{"HandTypedWithoutBlank", "/in/track.ac3", "/out/", "-384",
+             "\"Peac3to/eac3to.exe\" \"/in/track.ac3\" \"/out/track (Encoded).WAVs\"-384 -progressnumbers -log=\"Plog.txt\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Each file's converter: its output shown as it comes, its end, its failure
+// report with the converter's log, and the user's skip and cancel.
+#include "RunFixture.h"
+
+#include <QFile>
+
+namespace {
+
+const QString Failure = QString::fromUtf8("[ПОМИЛКА] Помилка при обробці файлу");
+const QString Cancelled = QString::fromUtf8("[УВАГА] Обробку файлу було скасовано користувачем.");
+const QString Unfinished = QString::fromUtf8("[УВАГА] Обробку файлу не було завершено, тому він може бути з помилками.");
+const QString Dashes(78, '-');
+
+class ChildProcess : public RunTest {
+protected:
+    int Count(const QString& line) const { return PaneLines().count(line); }
+};
+
+TEST_F(ChildProcess, SuccessShowsEverythingTheConverterWrote)
+{
+    AddScript("a.ac3", "progress process 95 100\nline Done.\nwrite the last part, no line end\nexit 0");
+    RunToEnd();
+    QStringList lines = PaneLines();
+    EXPECT_EQ(Count(Failure), 0);
+    EXPECT_TRUE(Pane().endsWith("the last part, no line end")) << Pane().toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("Готово.")));
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ChildProcess, AFailureBelow99IsReportedWithTheConvertersLog)
+{
+    AddScript("a.ac3", "progress process 90 98\nsleep 300\nerror Source file not found.\nexit 1");
+    // the converter ends a moment after its last number, as the real one does
+    AddScript("b.ac3", "progress process 95 99\nsleep 300\nexit 1");
+    RunToEnd();
+    QStringList lines = PaneLines();
+    ASSERT_EQ(Count(Failure), 1) << Pane().toStdString();
+    int at = lines.indexOf(Failure);
+    EXPECT_EQ(lines[at + 1], QString::fromUtf8("Оригінальний лог eac3to:"));
+    EXPECT_EQ(lines[at + 2], Dashes);
+    EXPECT_EQ(lines[at + 3], "eac3to v3.27 (Velmora stand-in)");
+    EXPECT_TRUE(lines[at + 4].startsWith("command line: "));
+    EXPECT_EQ(lines[at + 5], Dashes);
+    EXPECT_EQ(lines[at + 6], "Source file not found.  <ERROR>");
+    EXPECT_EQ(lines[at + 7], Dashes);
+    EXPECT_EQ(lines[at + 8], "");  // the log ends with a line break
+    // the second file's 99 counts as done
+    EXPECT_EQ(lines.filter(QString::fromUtf8("Обробка файлу")).size(), 2);
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ChildProcess, OutputWrittenJustBeforeAFailureFollowsTheReport)
+{
+    AddScript("a.ac3", "log-error broken\nline last words\nexit 2");
+    RunToEnd();
+    QStringList lines = PaneLines();
+    int report = lines.indexOf(Failure), words = lines.indexOf("last words ");
+    ASSERT_GE(report, 0);
+    ASSERT_GE(words, 0);
+    // the child may have ended before the worker looked: then its words follow the closing dashes
+    if (words > report) EXPECT_EQ(lines[words - 2], Dashes);
+}
+
+TEST_F(ChildProcess, ACrashAndAnOutsideEndAreFailures)
+{
+    AddScript("a.ac3", "progress process 35 40\ncrash SEGV");
+    AddScript("b.ac3", "progress process 35 40\nhang");
+    Start();
+    ASSERT_TRUE(WaitUntil([] { return CurrentFile == 1 && Worker->ProcessId() != 0; }));
+    ASSERT_TRUE(WaitUntil([] { return Form1->ProgressBar1->Position() == 40; }));
+    // ended from outside with the still-active code: the layer knows it ended
+    EXPECT_TRUE(KillProcessById(Worker->ProcessId()));
+    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, 10000)) << "a converter that ended with 259 was polled forever";
+    EXPECT_EQ(Count(Failure), 2);
+    EXPECT_EQ(Form1->Progress1->Position(), 200);
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ChildProcess, AnUnreadableLogIsSaidInItsPlace)
+{
+    QFile::remove(programFolder + "log.txt");
+    AddScript("a.ac3", "nolog\nexit 1");
+    AddScript("b.ac3", "line second file");
+    RunToEnd();
+    QStringList lines = PaneLines();
+    int at = lines.indexOf(Failure);
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(lines[at + 3].startsWith(QString::fromUtf8("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ")));
+    EXPECT_EQ(lines[at + 4], Dashes);
+    EXPECT_TRUE(lines.contains("second file "));
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ChildProcess, AZeroByteEndsItsChunksText)
+{
+    AddScript("a.ac3", "write before\\0after\\r\\n\nsleep 100\nline next chunk");
+    RunToEnd();
+    EXPECT_NE(Pane().indexOf("before"), -1);
+    EXPECT_EQ(Pane().indexOf("after"), -1);
+    EXPECT_NE(Pane().indexOf("next chunk"), -1);
+}
+
+TEST_F(ChildProcess, AFloodArrivesWholeInTheRightOrder)
+{
+    AddScript("a.ac3", "flood 3000000 60\nline after the flood");
+    RunToEnd(60000);
+    QString pane = Pane();
+    int lastFloodLine = pane.lastIndexOf("00050000 ");  // 3 MB in 62-byte lines: about 48,400 of them
+    int first = pane.indexOf("00000001 ");
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(pane.indexOf("00048387 ABC"), pane.lastIndexOf("00048387 ABC"));
+    EXPECT_NE(pane.indexOf("00048387 ABC"), -1);
+    EXPECT_EQ(lastFloodLine, -1);
+    EXPECT_GT(pane.indexOf("after the flood"), pane.indexOf("00048387 "));
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ChildProcess, SkipEndsAConverterThatNeverEndsAndGoesOn)
+{
+    AddScript("a.ac3", "progress process 25 30\nhang");
+    AddScript("b.ac3", "progress process 55 60\nhang");
+    AddScript("c.ac3", "progress process 95 100\nline third done");
+    Start();
+    ASSERT_TRUE(WaitUntil([] { return Form1->ProgressBar1->Position() == 30; }));
+    Form1->Button4->Click();
+    ASSERT_TRUE(WaitUntil([] { return CurrentFile == 1 && Form1->ProgressBar1->Position() == 60; }));
+    EXPECT_EQ(Form1->Progress1->Position(), 160);  // moves on from the skipped file's place
+    Form1->Button4->Click();
+    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }));
+    EXPECT_EQ(Count(Cancelled), 2);
+    EXPECT_EQ(Count(Unfinished), 2);
+    EXPECT_TRUE(PaneLines().contains("third done "));
+    ExpectWindowGivenBack();
+    EXPECT_TRUE(RunLog());
+}
+
+TEST_F(ChildProcess, SkipOnTheLastFileFillsTheWholeRun)
+{
+    AddScript("a.ac3", "progress process 15 20\nhang");
+    Start();
+    ASSERT_TRUE(WaitUntil([] { return Form1->ProgressBar1->Position() == 20; }));
+    Form1->Button4->Click();
+    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }));
+    EXPECT_EQ(Count(Cancelled), 1);
+    EXPECT_EQ(PaneLines().filter(QString::fromUtf8("Відмінено користувачем")).size(), 0);
+    ExpectWindowGivenBack();
+}
+
+TEST_F(ChildProcess, CancelOnTheFirstOrTheLastOfThreeFiles)
+{
+    for (int cancelled : {0, 2}) {
+        SCOPED_TRACE(cancelled);
+        Form1->ClearFileListClick(nullptr);
+        for (int i = 0; i < 3; ++i)
+            AddScript(QString("f%1.ac3").arg(i), i == cancelled ? "progress process 5 10\nhang" : "line quick");
+        Start();
+        ASSERT_TRUE(WaitUntil([=] { return CurrentFile == cancelled && Form1->ProgressBar1->Position() == 10; }));
+        Form1->BStop->Click();
+        ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }));
+        QStringList lines = PaneLines();
+        EXPECT_EQ(Count(Cancelled), 1);
+        EXPECT_EQ(lines.filter(QString::fromUtf8("Обробка файлу")).size(), cancelled + 1);
+        EXPECT_EQ(lines.count(QString::fromUtf8("[УВАГА] Відмінено користувачем")), cancelled == 2 ? 0 : 1);
+        ExpectWindowGivenBack();
+    }
+}
+
+TEST_F(ChildProcess, AMissingConverterIsShownAndEndsTheRun)
+{
+    QFile::remove(programFolder + "eac3to/eac3to.exe");
+    AddScript("a.ac3", "line never");
+    AddScript("b.ac3", "line never");
+    RunToEnd();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "CreateProcess");
+    EXPECT_EQ(boxes[0].owner, nullptr);
+    EXPECT_EQ(boxes[0].type, 0x40u);
+    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_EQ(PaneLines().filter(QString::fromUtf8("Обробка файлу")).size(), 1);
+    ExpectWindowGivenBack();
+    EXPECT_EQ(Worker->ProcessId(), 0u);
+}
+
+TEST_F(ChildProcess, TheConvertersInputNeverEnds)
+{
+    AddScript("a.ac3", "stdin-check");
+    RunToEnd();
+    EXPECT_TRUE(PaneLines().contains("stdin: open")) << Pane().toStdString();
+}
+
+}  // namespace

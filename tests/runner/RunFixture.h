@@ -1,0 +1,34 @@
+// A main window in a program folder of its own, with the stand-in converter
+// beside it, and runs over scripted converter behaviours.
+#pragma once
+#include "AppFixture.h"
+#include "Unit2.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+class RunTest : public AppTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A source file that tells the stand-in what to do; listed in FileList.
+    QString AddScript(const QString& name, const QString& steps);
+    void ListFile(const QString& path);
+    // Starts a run and waits until its worker has finished.
+    void RunToEnd(int timeoutMs = 30000);
+    void Start();
+    bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
+
+    QStringList PaneLines() const;  // Memo1's lines, as UTF-8
+    QString Pane() const;
+    std::optional<std::string> RunLog() const;  // the bytes of Velmora-log.txt
+    void ExpectWindowGivenBack();
+
+    QTemporaryDir programDir;
+    QTemporaryDir workDir;
+    QString programFolder;  // with its closing separator
+    QString outputFolder;
+};
+
+QString U(const AnsiString& text);  // 8-bit text as Qt text
