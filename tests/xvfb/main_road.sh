@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# Starts the program in a real window, finds it by its caption, checks its
-# client size, takes a screenshot and closes it as a user would.
+# The main road in a real window: start the program, add two files through
+# the open dialog, choose AC3, start, wait for the end, find the output files
+# and the run log, close. Then a run closed with Yes while the converter works.
 set -euo pipefail
-program_dir=$1
+build_dir=$1
 shots=$2
 mkdir -p "$shots"
 unset QT_QPA_PLATFORM
 
+work=$(mktemp -d)
+trap 'kill $wm 2>/dev/null || true; rm -rf "$work"' EXIT
+# The program in a folder of its own: its run log and the converter's log go there.
+mkdir -p "$work/program/eac3to" "$work/in" "$work/out"
+cp "$build_dir/velmora" "$work/program/velmora"
+ln -s "$build_dir/eac3to/eac3to.exe" "$work/program/eac3to/eac3to.exe"
+printf 'not really audio' > "$work/in/first.ac3"
+printf 'not really audio' > "$work/in/second.ac3"
+printf '#eac3to-script\nline Encoding AC3 <384kbps> with libAften...\nprogress process 1 3 50\nhang\n' > "$work/in/endless.ac3"
+
 openbox >/dev/null 2>&1 &
 wm=$!
-trap 'kill $wm 2>/dev/null || true' EXIT
 sleep 0.5
 
-"$program_dir/velmora" some arguments that make no difference &
-app=$!
+fail() { echo "FAIL: $*" >&2; import -window root "$shots/failure.png" || true; kill $app 2>/dev/null || true; exit 1; }
 
 find_window() {  # caption
     for _ in $(seq 100); do
@@ -22,20 +31,84 @@ find_window() {  # caption
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.1
     done
-    echo "no window captioned '$1'" >&2
     return 1
 }
+click() {  # window x y, in client co-ordinates
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.3
+}
+wait_for() {  # seconds condition...
+    local tries=$(( $1 * 10 )); shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+add_files() {  # main window, then the names
+    local main=$1; shift
+    click "$main" 412 39                       # "Добавить"
+    local dialog
+    dialog=$(xdotool getactivewindow)
+    [ "$dialog" != "$main" ] || fail "no open dialog"
+    local names=""
+    for n in "$@"; do names+="\"$n\" "; done
+    xdotool type --delay 5 "$names"
+    xdotool key Return
+    sleep 0.5
+}
+ended() { ! kill -0 $app 2>/dev/null; }
 
-fail() { echo "FAIL: $*" >&2; kill $app 2>/dev/null || true; exit 1; }
-
-main=$(find_window "Velmora v1.01")
+# --- a whole run --------------------------------------------------------------
+"$work/program/velmora" arguments make no difference &
+app=$!
+main=$(find_window "Velmora v1.01") || fail "no main window"
 sleep 0.5
 size=$(xwininfo -id "$main" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$size" = "458x534" ] || fail "client size is $size, not 458x534"
 import -window root "$shots/main-window.png"
 
+add_files "$main" "$work/in/first.ac3" "$work/in/second.ac3"
+xdotool windowactivate --sync "$main"
+# the output folder: typed by hand
+click "$main" 180 493
+xdotool key ctrl+a && xdotool type --delay 5 "$work/out/"
+# the format: AC3, the third item of the list
+click "$main" 353 162
+xdotool key Down Down Return
+sleep 0.3
+click "$main" 64 518                           # "Начать обработку"
+wait_for 30 test -f "$work/program/Velmora-log.txt" || fail "the run did not end"
+sleep 0.5
+import -window root "$shots/after-run.png"
+for f in "first (Encoded).ac3" "second (Encoded).ac3"; do
+    [ -f "$work/out/$f" ] || fail "no output file $f"
+done
+log=$(iconv -f CP1251 -t UTF-8 "$work/program/Velmora-log.txt")
+[ "$(grep -c 'Готово.' <<<"$log")" -eq 2 ] || fail "the run log lacks the two files' ends: $log"
+grep -q '\[УВАГА\] Обробка файлу - .*second.ac3' <<<"$log" || fail "no notice for the second file"
+[ -f "$work/program/log.txt" ] || fail "no converter log beside the program"
+
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-kill -0 $app 2>/dev/null && fail "the program did not end after its window was closed"
+wait_for 5 ended || fail "the program did not end after its window was closed"
 wait $app || fail "exit code $?"
+
+# --- closing while the converter works -----------------------------------------
+rm -f "$work/program/Velmora-log.txt"
+"$work/program/velmora" &
+app=$!
+main=$(find_window "Velmora v1.01") || fail "no main window"
+sleep 0.5
+add_files "$main" "$work/in/endless.ac3"
+xdotool windowactivate --sync "$main"
+click "$main" 64 518
+converter_running() { pgrep -f "eac3to.exe.*endless.ac3" >/dev/null; }
+wait_for 10 converter_running || fail "the converter did not start"
+sleep 0.5
+import -window root "$shots/during-run.png"
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
+question=$(find_window "Увага!") || fail "no close question"
+import -window root "$shots/close-question.png"
+xdotool windowactivate --sync "$question" key Return   # Yes is the default button
+wait_for 1 ended || fail "the program did not end within a second of Yes"
+wait $app || fail "exit code $?"
+converter_running && fail "the converter outlived the program"
+[ -f "$work/program/Velmora-log.txt" ] && fail "a run log was written for a run ended by closing"
 echo "main road passed"
