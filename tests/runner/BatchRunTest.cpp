@@ -111,7 +111,7 @@ struct NameCase {
     const char* input;
     const char* folder;
     const char* options;
-    const char* expected;  // with P for the program folder
+    const char* expected;  // with {P} for the program folder
 };
 
 class CommandLine : public RunTest, public testing::WithParamInterface<NameCase> {};
@@ -119,28 +119,28 @@ class CommandLine : public RunTest, public testing::WithParamInterface<NameCase>
 TEST_P(CommandLine, IsComposedAsTheConverterExpects)
 {
     const NameCase& c = GetParam();
-    std::string expected = c.expected;
-    for (size_t at; (at = expected.find('P')) != std::string::npos;)
-        expected.replace(at, 1, programFolder.toStdString());
+    std::string expected = c.expected, folder = programFolder.toStdString();
+    for (size_t at = 0; (at = expected.find("{P}", at)) != std::string::npos; at += folder.size())
+        expected.replace(at, 3, folder);
     AnsiString line = ConverterCommandLine(c.input, c.folder, " (Encoded)", "WAVs", c.options);
     EXPECT_EQ(line.str(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CommandLine, testing::Values(
     NameCase{"Ac3", "/in/track.ac3", "/out/", "",
-             "\"Peac3to/eac3to.exe\" \"/in/track.ac3\" \"/out/track (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+             "\"{P}eac3to/eac3to.exe\" \"/in/track.ac3\" \"/out/track (Encoded).WAVs\" -progressnumbers -log=\"{P}log.txt\""},
     NameCase{"Flac", "/in/track.flac", "/out/", "",
-             "\"Peac3to/eac3to.exe\" \"/in/track.flac\" \"/out/track. (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+             "\"{P}eac3to/eac3to.exe\" \"/in/track.flac\" \"/out/track. (Encoded).WAVs\" -progressnumbers -log=\"{P}log.txt\""},
     NameCase{"Dtshd", "/in/track.dtshd", "/out/", "",
-             "\"Peac3to/eac3to.exe\" \"/in/track.dtshd\" \"/out/track.d (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+             "\"{P}eac3to/eac3to.exe\" \"/in/track.dtshd\" \"/out/track.d (Encoded).WAVs\" -progressnumbers -log=\"{P}log.txt\""},
     NameCase{"FourCharacters", "/in/a.ac", "/out/", "",
-             "\"Peac3to/eac3to.exe\" \"/in/a.ac\" \"/out/ (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+             "\"{P}eac3to/eac3to.exe\" \"/in/a.ac\" \"/out/ (Encoded).WAVs\" -progressnumbers -log=\"{P}log.txt\""},
     NameCase{"FolderWithoutSeparator", "/in/track.ac3", "/out", "",
-             "\"Peac3to/eac3to.exe\" \"/in/track.ac3\" \"/outtrack (Encoded).WAVs\" -progressnumbers -log=\"Plog.txt\""},
+             "\"{P}eac3to/eac3to.exe\" \"/in/track.ac3\" \"/outtrack (Encoded).WAVs\" -progressnumbers -log=\"{P}log.txt\""},
     NameCase{"Options", "/in/track.ac3", "/out/", " -resampleTo44100 -down16",
-             "\"Peac3to/eac3to.exe\" \"/in/track.ac3\" \"/out/track (Encoded).WAVs\" -resampleTo44100 -down16 -progressnumbers -log=\"Plog.txt\""},
+             "\"{P}eac3to/eac3to.exe\" \"/in/track.ac3\" \"/out/track (Encoded).WAVs\" -resampleTo44100 -down16 -progressnumbers -log=\"{P}log.txt\""},
     NameCase{"HandTypedWithoutBlank", "/in/track.ac3", "/out/", "-384",
-             "\"Peac3to/eac3to.exe\" \"/in/track.ac3\" \"/out/track (Encoded).WAVs\"-384 -progressnumbers -log=\"Plog.txt\""}),
+             "\"{P}eac3to/eac3to.exe\" \"/in/track.ac3\" \"/out/track (Encoded).WAVs\"-384 -progressnumbers -log=\"{P}log.txt\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
