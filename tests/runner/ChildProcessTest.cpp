@@ -2,7 +2,11 @@
 // report with the converter's log, and the user's skip and cancel.
 #include "RunFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,3 +193,57 @@ TEST_F(ChildProcess, TheConvertersInputNeverEnds)
 }
 
 }  // namespace
+
+// Leaves exactly `free` file descriptors to the process until destroyed.
+class FileDescriptorSqueeze {
+public:
+    explicit FileDescriptorSqueeze(int free)
+    {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 0;
+        for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System))
+            highest = std::max(highest, fd.toInt());
+        rlimit lower = saved_;
+        lower.rlim_cur = rlim_t(highest + 64);
+        setrlimit(RLIMIT_NOFILE, &lower);
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers_.push_back(fd);
+        for (int i = 0; i < free && !fillers_.empty(); ++i) {
+            close(fillers_.back());
+            fillers_.pop_back();
+        }
+    }
+    ~FileDescriptorSqueeze()
+    {
+        for (int fd : fillers_) close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> fillers_;
+};
+
+TEST_F(ChildProcess, APipeThatCannotBeMadeIsShownAndEndsTheRun)
+{
+    // the worker's wake-up event takes one descriptor, each pipe two: with
+    // one free the input pipe fails, with three the output pipe
+    for (int free : {1, 3}) {
+        SCOPED_TRACE(free);
+        boxes.clear();
+        delete Worker;
+        Worker = nullptr;
+        Form1->ClearFileListClick(nullptr);
+        AddScript("a.ac3", "line never");
+        {
+            FileDescriptorSqueeze squeeze(free);
+            Start();
+            ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }));
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "CreatePipe");
+        EXPECT_EQ(boxes[0].type, 0x40u);
+        EXPECT_FALSE(boxes[0].text.empty());
+        EXPECT_TRUE(PaneLines().filter(QString::fromUtf8("Обробка файлу")).isEmpty());
+        ExpectWindowGivenBack();
+    }
+}
