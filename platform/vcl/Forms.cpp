@@ -8,6 +8,9 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QScreen>
 #include <QWindow>
 
@@ -166,6 +169,14 @@ void TApplication::Initialize()
     if (QFileInfo::exists("/usr/share/wine/fonts/tahoma.ttf") && !QFontDatabase::hasFamily("Tahoma"))
         QFontDatabase::addApplicationFont("/usr/share/wine/fonts/tahoma.ttf");
     QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "Liberation Sans"});
+    // The system's own buttons and dialogs speak the user's language.
+    static QTranslator* systemTexts = [] {
+        auto* t = new QTranslator(qApp);
+        if (t->load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(t);
+        return t;
+    }();
+    (void)systemTexts;
     terminated_ = false;
 }
 

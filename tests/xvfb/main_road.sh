@@ -27,7 +27,7 @@ fail() { echo "FAIL: $*" >&2; import -window root "$shots/failure.png" || true; 
 find_window() {  # caption
     for _ in $(seq 100); do
         local id
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+        id=$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.1
     done
@@ -55,6 +55,17 @@ add_files() {  # main window, then the names
     sleep 0.5
 }
 ended() { ! kill -0 $app 2>/dev/null; }
+find_box() {  # main window, caption: another window of the program with that caption
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --pid $app 2>/dev/null || true); do
+            [ "$id" = "$1" ] && continue
+            # _NET_WM_NAME is UTF-8 whatever the locale
+            LC_ALL=C.UTF-8 xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -qF "\"$2\"" && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
 
 # --- a whole run --------------------------------------------------------------
 "$work/program/velmora" arguments make no difference &
@@ -99,12 +110,12 @@ sleep 0.5
 add_files "$main" "$work/in/endless.ac3"
 xdotool windowactivate --sync "$main"
 click "$main" 64 518
-converter_running() { pgrep -f "eac3to.exe.*endless.ac3" >/dev/null; }
+converter_running() { pgrep -f "$work/in/endless.ac3" >/dev/null; }
 wait_for 10 converter_running || fail "the converter did not start"
 sleep 0.5
 import -window root "$shots/during-run.png"
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-question=$(find_window "Увага!") || fail "no close question"
+question=$(find_box "$main" "Увага!") || fail "no close question"
 import -window root "$shots/close-question.png"
 xdotool windowactivate --sync "$question" key Return   # Yes is the default button
 wait_for 1 ended || fail "the program did not end within a second of Yes"
