@@ -77,7 +77,7 @@ void TStrings::LoadFromFile(const AnsiString& fileName)
     std::string contents;
     if (!ReadWholeFile(fileName, contents))
         throw Exception("Cannot open file \"" + fileName + "\"");
-    SetText(AnsiString(std::move(contents)));
+    SetText(AnsiString(NormalizeLineBreaks(contents)));
 }
 
 void TStrings::SaveToFile(const AnsiString& fileName) const

@@ -1,0 +1,56 @@
+// The memo: appending gives what setting the whole text gives.
+#include "StdCtrls.h"
+#include "SysUtils.h"
+
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+TEST(vclMemo, AppendingPiecesEqualsSettingTheWhole)
+{
+    const std::string pieces[] = {"line one\r\n", "half a li", "ne\r", "\nafter a split line end\r\n",
+                                  "\r\n", "no end", "\n", "lone LF then\rlone CR\r\n", ""};
+    QPlainTextEdit appendedEdit, wholeEdit;
+    TMemo appended(nullptr, &appendedEdit), whole(nullptr, &wholeEdit);
+    std::string all;
+    for (const std::string& p : pieces) {
+        appended.AppendText(AnsiString(p));
+        all += p;
+    }
+    whole.SetText(AnsiString(all));
+    EXPECT_EQ(appended.Text().str(), all);
+    EXPECT_EQ(appendedEdit.toPlainText(), wholeEdit.toPlainText());
+    EXPECT_EQ(appendedEdit.document()->blockCount(), wholeEdit.document()->blockCount());
+}
+
+TEST(vclMemo, RandomChunksOfCrLfTextLookTheSameAppendedOrWhole)
+{
+    std::mt19937 rng(7);
+    std::string text;
+    const char* atoms[] = {"word", " ", "\r\n", "\r", "\n", "Готово"};
+    for (int i = 0; i < 400; ++i) text += atoms[rng() % 6];
+    QPlainTextEdit a, b;
+    TMemo appended(nullptr, &a), whole(nullptr, &b);
+    for (size_t at = 0; at < text.size();) {
+        size_t n = 1 + rng() % 17;
+        appended.AppendText(AnsiString(text.substr(at, n)));
+        at += n;
+    }
+    whole.SetText(AnsiString(text));
+    EXPECT_EQ(a.toPlainText(), b.toPlainText());
+}
+
+TEST(vclMemo, LoadingAFileMakesEveryLineEndCrLf)
+{
+    QPlainTextEdit edit;
+    TMemo memo(nullptr, &edit);
+    std::string path = testing::TempDir() + "memo-load.txt";
+    ASSERT_TRUE(WriteWholeFile(AnsiString(path), "a\nb\rc\r\nd"));
+    memo.Lines()->LoadFromFile(AnsiString(path));
+    EXPECT_EQ(memo.Text().str(), "a\r\nb\r\nc\r\nd");
+    EXPECT_THROW(memo.Lines()->LoadFromFile(AnsiString(path + ".missing")), Exception);
+}
+
+}  // namespace
