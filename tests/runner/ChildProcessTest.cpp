@@ -80,6 +80,15 @@ TEST_F(ChildProcess, ACrashAndAnOutsideEndAreFailures)
     ExpectWindowGivenBack();
 }
 
+TEST_F(ChildProcess, TheReportMakesEveryLineEndOfTheLogCrLf)
+{
+    AddScript("a.ac3", "log-raw first\\nsecond\\rthird\nexit 1");
+    RunToEnd();
+    std::string pane = Form1->Memo1->Text().str();
+    std::string dashes(78, '-');
+    EXPECT_NE(pane.find(dashes + "\r\nfirst\r\nsecond\r\nthird\r\n" + dashes + "\r\n"), std::string::npos) << pane;
+}
+
 TEST_F(ChildProcess, AnUnreadableLogIsSaidInItsPlace)
 {
     QFile::remove(programFolder + "log.txt");
