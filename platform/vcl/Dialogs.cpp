@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -43,6 +45,7 @@ std::optional<QString> BrowseForFolder(const TFolderDialogRequest& request, QWid
 {
     QDialog dialog(owner);
     dialog.setWindowTitle(QObject::tr("Browse For Folder"));
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(&dialog);
     auto* prompt = new QLabel(request.Prompt.ToQString(), &dialog);
     prompt->setWordWrap(true);
@@ -67,9 +70,18 @@ std::optional<QString> BrowseForFolder(const TFolderDialogRequest& request, QWid
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, &dialog, okWhenFolder);
     okWhenFolder();
     if (!request.InitialSelection.IsEmpty()) {
-        QModelIndex start = model->index(win::AnsiToQString(request.InitialSelection.view()));
-        tree->setCurrentIndex(start);
-        tree->scrollTo(start);
+        // the model reads folders as they are opened: select the start once its parent is read
+        QString start = QDir::cleanPath(win::AnsiToQString(request.InitialSelection.view()));
+        auto select = [=] {
+            QModelIndex index = model->index(start);
+            tree->setCurrentIndex(index);
+            tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        };
+        QDialog* d = &dialog;
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, d, [=](const QString& loaded) {
+            if (start.startsWith(loaded)) QTimer::singleShot(0, d, select);
+        });
+        QTimer::singleShot(0, &dialog, select);  // once the tree has its size
     }
     dialog.resize(320, 400);
     dialog.setWindowModality(Qt::ApplicationModal);
