@@ -119,6 +119,8 @@ void TForm::WindowActivated()
     // Only a change of the application's focused form counts; message
     // boxes, dialogs and other programs never take that role.
     if (Application->ActiveForm == this) return;
+    // Qt reports activations late: one for a window closed meanwhile counts for nothing
+    if (!window_->isVisible()) return;
     Application->ActiveForm = this;
     if (OnActivate) CallEventHandler([&] { OnActivate(this); });
 }

@@ -41,8 +41,13 @@ void AppTest::CreateForms()
 void AppTest::ShowMainWindow()
 {
     Form1->Show();
-    QApplication::setActiveWindow(Form1->Window());
-    Pump();
+    // Qt may still count an earlier test's window as the active one
+    for (int i = 0; i < 100 && Application->ActiveForm != Form1; ++i) {
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(Form1->Window());
+        Pump(5);
+    }
+    ASSERT_EQ(Application->ActiveForm, Form1) << "the main window never became active";
 }
 
 void AppTest::Pump(int ms)

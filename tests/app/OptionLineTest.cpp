@@ -11,6 +11,16 @@ namespace {
 
 class OptionLine : public AppTest {
 protected:
+    // Makes the window the active one (none: another program's).
+    static void Activate(QWidget* window)
+    {
+        for (int i = 0; i < 100; ++i) {
+            QApplication::setActiveWindow(window);
+            Pump(5);
+            if (QApplication::activeWindow() == window) return;
+            QApplication::setActiveWindow(nullptr);
+        }
+    }
     void SetUp() override
     {
         AppTest::SetUp();
@@ -156,18 +166,14 @@ TEST_F(OptionLine, AHandEditLastsUntilTheNextOptionChange)
     // back from the about window
     QTimer::singleShot(0, [] { Form3->Close(); });
     Form1->Label6Click(nullptr);
-    QApplication::setActiveWindow(Form1->Window());
-    Pump();
-    // back from a message box, a dialog or another program's window
+    Activate(Form1->Window());
+    // back from a message box or a dialog, and from another program's window
     QMessageBox box;
     box.show();
-    QApplication::setActiveWindow(&box);
-    Pump();
+    Activate(&box);
     box.hide();
-    QApplication::setActiveWindow(nullptr);
-    Pump();
-    QApplication::setActiveWindow(Form1->Window());
-    Pump();
+    Activate(nullptr);
+    Activate(Form1->Window());
     EXPECT_EQ(Line(), " -typed by hand");
     EXPECT_GE(activations.count, 2) << "the window was not activated again";
     Form1->Window()->removeEventFilter(&activations);

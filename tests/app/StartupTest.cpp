@@ -14,9 +14,16 @@ namespace {
 class Startup : public AppTest {
 protected:
     // Runs the entry; a test that lets it reach the loop closes the main window.
-    int RunEntry()
+    // The timers go with the call, so none fires in a later test.
+    int RunEntry(std::function<void()> whileRunning = {})
     {
-        QTimer::singleShot(50, [] { if (Form1 && Form1->Visible()) Form1->Close(); });
+        QTimer closer, probe;
+        closer.setSingleShot(true);
+        probe.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [] { if (Form1 && Form1->Visible()) Form1->Close(); });
+        if (whileRunning) QObject::connect(&probe, &QTimer::timeout, whileRunning);
+        closer.start(50);
+        probe.start(20);
         return WinMain(nullptr, nullptr, nullptr, 1);
     }
     static bool AnyWindowShown()
@@ -39,8 +46,7 @@ protected:
 TEST_F(Startup, CreatesBothWindowsShowsTheMainOneAndReturnsZero)
 {
     bool shownWhileRunning = false;
-    QTimer::singleShot(20, [&] { shownWhileRunning = Form1 && Form1->Visible() && Form3 && !Form3->Visible(); });
-    EXPECT_EQ(RunEntry(), 0);
+    EXPECT_EQ(RunEntry([&] { shownWhileRunning = Form1 && Form1->Visible() && Form3 && !Form3->Visible(); }), 0);
     EXPECT_TRUE(shownWhileRunning);
     EXPECT_EQ(Application->MainForm(), Form1);
     EXPECT_EQ(Application->Title, AnsiString("Eac3to Velmora"));
@@ -97,12 +103,11 @@ TEST_F(Startup, TheOptionLineIsBuiltAtTheFirstActivation)
 {
     QString lineWhileRunning = "unset";
     bool bitRateHidden = false;
-    QTimer::singleShot(20, [&] {
+    EXPECT_EQ(RunEntry([&] {
         QApplication::setActiveWindow(Form1->Window());
         lineWhileRunning = Form1->Edit2->Text().ToQString();
         bitRateHidden = !Form1->CBitRate->Visible() && Form1->CBitDepth->Visible();
-    });
-    EXPECT_EQ(RunEntry(), 0);
+    }), 0);
     EXPECT_EQ(lineWhileRunning, QString());
     EXPECT_TRUE(bitRateHidden);
 }
