@@ -29,7 +29,9 @@ bool PollOne(int fd, int timeoutMs, short* revents)
 }
 
 // A pipe's read end. A POSIX pipe can't be peeked, so bytes a peek has seen
-// are taken out into a buffer of our own that reads serve first. Reads only
+// are taken out into a buffer of our own that reads serve first. Only as many
+// as the call asks for are taken, so a writer that outruns us still fills
+// the pipe and waits, instead of our buffer growing without end. Reads only
 // ever take what FIONREAD says is there, so they never block while holding
 // the lock; we count on being the pipe's only reader (a child that inherited
 // this end does not read it).
@@ -45,16 +47,17 @@ public:
     int PollDescriptor() const override { return Descriptor(); }
 
 private:
-    // Moves what is in the pipe now into pending_; *ended tells that every
+    // Moves what is in the pipe now into pending_ until it holds `want`
+    // bytes; *left counts what stays in the pipe, *ended tells that every
     // write end was closed before, so nothing more can come.
-    bool DrainLocked(bool* ended);
+    bool DrainLocked(size_t want, bool* ended, size_t* left);
     DWORD TakeLocked(void* buffer, DWORD size);
 
     std::mutex mutex_;
     std::string pending_;
 };
 
-bool PipeReadEnd::DrainLocked(bool* ended)
+bool PipeReadEnd::DrainLocked(size_t want, bool* ended, size_t* left)
 {
     // Hang-up first: once it is seen, FIONREAD counts every byte left.
     short revents = 0;
@@ -69,8 +72,9 @@ bool PipeReadEnd::DrainLocked(bool* ended)
         return false;
     }
     char chunk[16384];
-    while (available > 0) {
-        ssize_t got = ::read(Descriptor(), chunk, std::min<size_t>(size_t(available), sizeof chunk));
+    while (available > 0 && pending_.size() < want) {
+        size_t take = std::min({size_t(available), sizeof chunk, want - pending_.size()});
+        ssize_t got = ::read(Descriptor(), chunk, take);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             SetLastErrorFromErrno(errno);
@@ -80,6 +84,7 @@ bool PipeReadEnd::DrainLocked(bool* ended)
         pending_.append(chunk, size_t(got));
         available -= int(got);
     }
+    *left = size_t(std::max(available, 0));
     return true;
 }
 
@@ -99,7 +104,8 @@ bool PipeReadEnd::Read(void* buffer, DWORD size, DWORD* done)
         {
             std::lock_guard lock(mutex_);
             bool ended = false;
-            if (!DrainLocked(&ended)) return false;
+            size_t left = 0;
+            if (!DrainLocked(size, &ended, &left)) return false;
             if (!pending_.empty()) {
                 DWORD n = TakeLocked(buffer, size);
                 if (done) *done = n;
@@ -123,15 +129,16 @@ bool PipeReadEnd::Peek(void* buffer, DWORD size, DWORD* copied, DWORD* total)
 {
     std::lock_guard lock(mutex_);
     bool ended = false;
-    if (!DrainLocked(&ended)) return false;
-    if (pending_.empty() && ended) {
+    size_t left = 0;
+    if (!DrainLocked(buffer ? size : 0, &ended, &left)) return false;
+    if (pending_.empty() && left == 0 && ended) {
         SetLastError(ERROR_BROKEN_PIPE);
         return false;
     }
     DWORD n = buffer ? DWORD(std::min<size_t>(size, pending_.size())) : 0;
     if (n) std::memcpy(buffer, pending_.data(), n);
     if (copied) *copied = n;
-    if (total) *total = DWORD(std::min<size_t>(pending_.size(), 0xFFFFFFFFu));
+    if (total) *total = DWORD(std::min<size_t>(pending_.size() + left, 0xFFFFFFFFu));
     return true;
 }
 

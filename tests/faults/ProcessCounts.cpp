@@ -1,0 +1,87 @@
+#include "ProcessCounts.h"
+
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+template <class F>
+void ForEachEntry(const char* folder, F f)
+{
+    DIR* dir = opendir(folder);
+    if (!dir) return;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') f(std::string(e->d_name));
+    closedir(dir);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+ProcessCounts ProcessCounts::Now()
+{
+    ProcessCounts c;
+    ForEachEntry("/proc/self/fd", [&](const std::string& fd) {
+        ++c.descriptors;
+        char target[256];
+        ssize_t n = readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)).rfind("pipe:", 0) == 0) ++c.pipes;
+    });
+    --c.descriptors;  // the one opendir holds
+    ForEachEntry("/proc/self/task", [&](const std::string& task) {
+        ++c.threads;
+        if (ReadAll("/proc/self/task/" + task + "/comm") == "Thread (pooled)\n") ++c.pooled;
+    });
+    const pid_t self = getpid();
+    ForEachEntry("/proc", [&](const std::string& pid) {
+        if (pid.find_first_not_of("0123456789") != std::string::npos) return;
+        std::string stat = ReadAll("/proc/" + pid + "/stat");
+        size_t close = stat.rfind(')');  // the name may hold blanks and brackets
+        if (close == std::string::npos) return;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent != self) return;
+        ++c.children;
+        if (state == 'Z') ++c.zombies;
+    });
+    std::istringstream status(ReadAll("/proc/self/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) c.rssKb = std::stol(line.substr(6));
+    return c;
+}
+
+std::string ProcessCounts::Describe() const
+{
+    std::ostringstream s;
+    s << "pipes " << pipes << ", children " << children << " (zombies " << zombies << "), threads " << threads
+      << " (Qt's pool " << pooled << "), descriptors " << descriptors << ", VmRSS " << rssKb << " kB";
+    return s.str();
+}
+
+std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::string& value)
+{
+    std::vector<pid_t> found;
+    const std::string entry = name + "=" + value;
+    ForEachEntry("/proc", [&](const std::string& pid) {
+        if (pid.find_first_not_of("0123456789") != std::string::npos) return;
+        std::string environment = ReadAll("/proc/" + pid + "/environ");
+        std::istringstream vars(environment);
+        for (std::string var; std::getline(vars, var, '\0');)
+            if (var == entry) {
+                found.push_back(pid_t(std::stol(pid)));
+                break;
+            }
+    });
+    return found;
+}

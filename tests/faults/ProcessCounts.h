@@ -1,0 +1,26 @@
+// What a run may leave behind in this process: pipes, children, zombies,
+// threads, descriptors, memory; read from /proc.
+#pragma once
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct ProcessCounts {
+    int pipes = 0;     // descriptors of ours that are pipes
+    int children = 0;  // processes whose parent we are, zombies included
+    int zombies = 0;   // of those, ended and not reaped
+    int threads = 0;
+    // Qt's painting pool: up to one thread per core, each with its own event
+    // descriptor, ended when idle; Qt's, not a run's
+    int pooled = 0;
+    int descriptors = 0;
+    long rssKb = 0;
+    int OwnThreads() const { return threads - pooled; }
+    int OwnDescriptors() const { return descriptors - pooled; }
+    static ProcessCounts Now();
+    std::string Describe() const;
+};
+
+// Processes anywhere whose environment holds name=value (grandchildren,
+// reparented away from us, still inherit it).
+std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::string& value);

@@ -1,0 +1,41 @@
+// Many runs in one process: what each run takes it gives back.
+#include "ProcessCounts.h"
+#include "RunFixture.h"
+
+#include <iostream>
+
+namespace {
+
+class RepeatedRuns : public RunTest {};
+
+TEST_F(RepeatedRuns, TwoHundredRunsKeepThreadsDescriptorsAndMemoryLevel)
+{
+    AddScript("quick.ac3", "progress process 50 100\nline Done.");
+    RunToEnd();
+    // The layer may still be reaping a converter on a thread of its own.
+    auto settled = [this](const ProcessCounts& level) {
+        ProcessCounts now;
+        WaitUntil([&] {
+            now = ProcessCounts::Now();
+            return now.children == 0 && now.OwnThreads() <= level.OwnThreads() &&
+                   now.OwnDescriptors() <= level.OwnDescriptors();
+        }, 5000);
+        return now;
+    };
+    const ProcessCounts first = settled(ProcessCounts::Now());
+
+    for (int run = 2; run <= 200; ++run) {
+        RunToEnd();
+        ASSERT_TRUE(Pane().contains(QString::fromUtf8("Готово."))) << "run " << run;
+    }
+    const ProcessCounts last = settled(first);
+    std::cout << "after run 1:   " << first.Describe() << "\nafter run 200: " << last.Describe() << std::endl;
+    EXPECT_EQ(last.OwnThreads(), first.OwnThreads());
+    EXPECT_EQ(last.OwnDescriptors(), first.OwnDescriptors());
+    EXPECT_EQ(last.pipes, first.pipes);
+    EXPECT_EQ(last.children, 0);
+    EXPECT_LE(last.rssKb, first.rssKb + 10 * 1024);
+    ExpectWindowGivenBack();
+}
+
+}  // namespace
