@@ -79,10 +79,12 @@ void Eac3to::PollConverter()
             return;
         }
 
-        GetExitCodeProcess(ProcessInfo.hProcess, &ExitCode);
         // A converter may end with the still-active code itself: the layer
-        // knows it has ended all the same.
-        bool ended = ExitCode != STILL_ACTIVE || WaitForSingleObject(ProcessInfo.hProcess, 0) == WAIT_OBJECT_0;
+        // knows it has ended all the same. Its end is asked first, so one
+        // that ends between the two looks is not taken for that case.
+        bool ended = WaitForSingleObject(ProcessInfo.hProcess, 0) == WAIT_OBJECT_0;
+        GetExitCodeProcess(ProcessInfo.hProcess, &ExitCode);
+        ended = ended || ExitCode != STILL_ACTIVE;
         if (ended) {
             int bar = 0;
             if (ExitCode != 0 && !SkipFile && !CancelAll)

@@ -27,6 +27,7 @@ TEST_F(RepeatedRuns, TwoHundredRunsKeepThreadsDescriptorsAndMemoryLevel)
     for (int run = 2; run <= 200; ++run) {
         RunToEnd();
         ASSERT_TRUE(Pane().contains(QString::fromUtf8("Готово."))) << "run " << run;
+        ASSERT_FALSE(Pane().contains(QString::fromUtf8("[ПОМИЛКА]"))) << "run " << run << ": " << Pane().toStdString();
     }
     const ProcessCounts last = settled(first);
     std::cout << "after run 1:   " << first.Describe() << "\nafter run 200: " << last.Describe() << std::endl;
