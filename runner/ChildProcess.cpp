@@ -7,7 +7,19 @@
 
 namespace {
 constexpr DWORD ChunkSize = 1023;  // the byte after a chunk stays zero
+// Each call to the pane costs the UI thread a repaint, which the converter
+// waits for once the pipe is full: a burst of chunks goes in calls this big.
+constexpr int BurstBytes = 64 * 1024;
 const AnsiString Dashes(std::string(78, '-'));
+
+void ShowInPane(const AnsiString& text)
+{
+    if (text.IsEmpty()) return;
+    TThread::Synchronize([&] {
+        AppendText(Form1->Memo1, text);
+        ScrollToEnd(Form1->Memo1);
+    });
+}
 }  // namespace
 
 bool Eac3to::CreatePipes()
@@ -113,24 +125,25 @@ void Eac3to::ReadWaiting(DWORD totalWaiting)
         HandOn();
         return;
     }
+    AnsiString burst;
     for (;;) {
         ReadFile(StdOutRead, Buffer, ChunkSize, &BytesRead, nullptr);
-        HandOn();
+        burst += TranslateOutput(AnsiString(Buffer));  // each chunk up to its first zero byte
         std::memset(Buffer, 0, sizeof Buffer);
         DWORD left = 0;
         PeekNamedPipe(StdOutRead, nullptr, 0, nullptr, &left, nullptr);
-        if (BytesRead != ChunkSize || left == 0) return;
+        const bool last = BytesRead != ChunkSize || left == 0;
+        if (last || burst.Length() >= BurstBytes) {
+            ShowInPane(burst);
+            burst = AnsiString();
+        }
+        if (last) return;
     }
 }
 
 void Eac3to::HandOn()
 {
-    AnsiString text = TranslateOutput(AnsiString(Buffer));  // up to the first zero byte
-    if (text.IsEmpty()) return;
-    Synchronize([&] {
-        AppendText(Form1->Memo1, text);
-        ScrollToEnd(Form1->Memo1);
-    });
+    ShowInPane(TranslateOutput(AnsiString(Buffer)));  // up to the first zero byte
 }
 
 void Eac3to::FailureReport()
