@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 TComponent::TComponent(TComponent* Owner) : owner_(Owner)
 {
@@ -100,10 +99,13 @@ bool ReadWholeFile(const AnsiString& fileName, std::string& contents)
 {
     std::ifstream in(win::AnsiToUtf8(fileName.view()), std::ios::binary);
     if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // read() and not << rdbuf(): only it tells a failed read (a folder opens
+    // but cannot be read) from an empty file
+    std::string read;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) read.append(block, size_t(in.gcount()));
     if (in.bad()) return false;
-    contents = std::move(buffer).str();
+    contents = std::move(read);
     return true;
 }
 

@@ -27,10 +27,14 @@ struct Fault {
     int timeoutMs = 30000;
 };
 
+void PrintTo(const Fault& f, std::ostream* out) { *out << f.name; }
+
 // Children inherit it, grandchildren too: it finds what our runs started.
 constexpr const char* Marker = "VELMORA_FAULT_RUN";
-const std::string Before = "before the fault \r\n";  // a converter line as the pane holds it
-const std::string Next = "next file \r\n";
+// Lines are checked without their padding: a chunk edge in a run of blanks
+// leaves two of them.
+const std::string Before = "before the fault";
+const std::string Next = "next file";
 const std::string Dashes(78, '-');
 
 std::string FloodLine(int n)
@@ -128,20 +132,21 @@ INSTANTIATE_TEST_SUITE_P(Converter, FaultMatrix, testing::Values(
           {Before, "no line end", "still none"}},
     Fault{"AZeroByte", "line before the fault\nwrite zero\\0byte\\r\\n", {Before, "zero"}},
     Fault{"BytesCodePage1251Lacks", "line before the fault\nwrite bad \\x98 byte\\r\\n\nline after it",
-          {Before, "bad \x98 byte\r\n", "after it \r\n"}},
+          {Before, "bad \x98 byte\r\n", "after it"}},
     Fault{"TwentyMegabytes", "line before the fault\nflood 20000000\nline after the flood",
-          {Before, FloodLine(1), FloodLine(246913), "after the flood \r\n"}, false, Setup::None, End::Itself, 0, false,
+          {Before, FloodLine(1), FloodLine(246913), "after the flood"}, false, Setup::None, End::Itself, 0, false,
           120000},
     Fault{"LogMissing", "line before the fault\nnolog\nexit 1",
           {Before, A("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ").str()}, true, Setup::NoLog},
     Fault{"LogEmpty", "line before the fault\nlog-raw\nexit 1", {Before, A("Оригінальний лог eac3to:\r\n").str() + Dashes + "\r\n" + Dashes + "\r\n\r\n"},
           true},
     Fault{"LogHuge", "line before the fault\n" + HugeLog + "\nexit 1", {Before, "last log line\r\n"}, true},
-    Fault{"LogUnreadable", "line before the fault\nexit 1", {Before}, true, Setup::LogIsFolder},
+    Fault{"LogUnreadable", "line before the fault\nexit 1",
+          {Before, A("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ").str()}, true, Setup::LogIsFolder},
     Fault{"IgnoresItsEnd", "line before the fault\nignore-term\nprogress process 25 30\nhang", {Before, Next}, false,
           Setup::None, End::Skipped, 30},
     Fault{"StartsAChildOfItsOwn", "line before the fault\nspawn-child 30000\nline parent done\nexit 0",
-          {Before, "parent done \r\n"}, false, Setup::None, End::Itself, 0, true},
+          {Before, "parent done"}, false, Setup::None, End::Itself, 0, true},
     Fault{"ProgramFolderNotWritable", "line before the fault\nexit 0", {Before}, false, Setup::RunLogIsFolder},
     Fault{"OutputFolderMissing", "line before the fault\noutput", {Before}, true, Setup::NoOutputFolder}),
     [](const auto& info) { return std::string(info.param.name); });
