@@ -77,6 +77,10 @@ struct SyncCall {
     std::condition_variable done;
     bool finished = false;
 };
+
+// A queued call is handed over inside Qt's own locks, which thread checkers
+// can't see into; taking this one on both sides shows them the hand-over.
+std::mutex handOver;
 }  // namespace
 
 void TThread::Synchronize(const std::function<void()>& method)
@@ -87,7 +91,9 @@ void TThread::Synchronize(const std::function<void()>& method)
     }
     auto call = std::make_shared<SyncCall>();
     call->method = method;
+    std::unique_lock posting(handOver);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [call] {
+        { std::lock_guard taken(handOver); }
         if (Application->Terminated()) return;  // the windows are closing: left undone
         try {
             call->method();
@@ -100,6 +106,7 @@ void TThread::Synchronize(const std::function<void()>& method)
         }
         call->done.notify_all();
     }, Qt::QueuedConnection);
+    posting.unlock();
     std::unique_lock lock(call->mutex);
     call->done.wait(lock, [&] { return call->finished; });
     if (call->error) std::rethrow_exception(call->error);

@@ -174,7 +174,16 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     // unrun (it is going away) still wakes us, with 0.
     auto request = std::make_shared<BoxRequest>(hWnd, text, caption, uType);
     auto call = std::make_shared<BoxCall>(request);
-    QMetaObject::invokeMethod(app, [call] { call->Run(); }, Qt::QueuedConnection);
-    call.reset();
+    {
+        // Qt hands the call over inside its own locks, which thread checkers
+        // can't see into; this lock, taken on both sides, shows them.
+        static std::mutex handOver;
+        std::lock_guard posting(handOver);
+        QMetaObject::invokeMethod(app, [call] {
+            { std::lock_guard taken(handOver); }
+            call->Run();
+        }, Qt::QueuedConnection);
+        call.reset();
+    }
     return request->Wait();
 }
