@@ -62,8 +62,9 @@ private:
     std::mutex ChildLock;   // the id's reading for a kill against the handles' closing
 };
 
-// Index of the file being processed; the worker's alone.
-extern int CurrentFile;
+// Index of the file being processed; only the worker changes it, others
+// (the window tests) may watch it.
+extern std::atomic<int> CurrentFile;
 
 // One chunk of the converter's output as the pane shows it; moves both bars
 // for every progress fragment it holds.

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-int CurrentFile = 0;
+std::atomic<int> CurrentFile = 0;
 
 AnsiString ProgramFolder()
 {
