@@ -35,7 +35,10 @@ TEST_F(RepeatedRuns, TwoHundredRunsKeepThreadsDescriptorsAndMemoryLevel)
     EXPECT_EQ(last.OwnDescriptors(), first.OwnDescriptors());
     EXPECT_EQ(last.pipes, first.pipes);
     EXPECT_EQ(last.children, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // (a sanitizer holds freed memory back for its checks: there it only grows)
     EXPECT_LE(last.rssKb, first.rssKb + 10 * 1024);
+#endif
     ExpectWindowGivenBack();
 }
 
