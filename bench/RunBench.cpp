@@ -1,0 +1,201 @@
+// The program run in-process, headless, against plain baselines measured in
+// the same run:
+//   run_bench idle    processor time while the converter sleeps 10 s
+//   run_bench batch   100 short files against a plain posix_spawn loop
+//   run_bench output  a 20 MB flood, the pane's append at 1 MB and 10 MB,
+//                     and how late a UI timer gets during the flood
+#include "BenchSupport.h"
+
+#include "Forms.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The converter run directly, its output to the file given, waited for.
+void RunDirectly(const std::vector<std::string>& args, const char* output)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+int Idle()
+{
+    BenchProgram program;
+    program.AddScript("idle.ac3", "sleep 10000");
+    double cpu = ProcessCpuSeconds();
+    double wall = program.RunToEnd(100, 60000);
+    double idleShare = (ProcessCpuSeconds() - cpu) / wall * 100;
+
+    // The baseline: a loop that does nothing but spin, for 1 s.
+    cpu = ProcessCpuSeconds();
+    double start = WallSeconds();
+    volatile unsigned long spins = 0;
+    while (WallSeconds() - start < 1.0) spins = spins + 1;
+    double spinShare = (ProcessCpuSeconds() - cpu) / (WallSeconds() - start) * 100;
+
+    std::printf("idle: converter sleeping %.2f s, program used %.3f %% of one core (spinning baseline: %.1f %%)\n",
+                wall, idleShare, spinShare);
+    Summary("idle", "CPU while the converter sleeps 10 s", Fixed(idleShare, 3) + " %", "< 1 %", idleShare < 1);
+    Summary("idle", "CPU of a spinning loop (baseline)", Fixed(spinShare, 1) + " %", "", true);
+    return 0;
+}
+
+int Batch()
+{
+    constexpr int files = 100, rounds = 5;
+    BenchProgram program;
+    std::vector<QString> sources;
+    for (int i = 0; i < files; ++i)
+        sources.push_back(program.AddScript(QString("f%1.ac3").arg(i, 3, 10, QChar('0')), "line x"));
+    std::vector<std::vector<std::string>> commands;
+    for (const QString& s : sources) commands.push_back(program.ConverterArguments(s));
+
+    std::vector<double> throughProgram, plainLoop;
+    program.RunToEnd(1);  // warms the caches, as a second run of a session would find them
+    for (int round = 0; round < rounds; ++round) {
+        throughProgram.push_back(program.RunToEnd(1));
+        double start = WallSeconds();
+        for (const auto& args : commands) RunDirectly(args, "/dev/null");
+        plainLoop.push_back(WallSeconds() - start);
+    }
+    const int shown = Form1->Memo1->Text().view().find("x \r\n") != std::string_view::npos;
+    double a = Median(throughProgram), b = Median(plainLoop), ratio = a / b;
+    std::printf("batch: %d files, median of %d rounds: program %.3f s, plain posix_spawn loop %.3f s, ratio %.3f "
+                "(%.2f ms a file more)%s\n",
+                files, rounds, a, b, ratio, (a - b) / files * 1000, shown ? "" : " (the pane lacks the output!)");
+    Summary("batch", "100 files: program / plain loop", Fixed(a, 3) + " s / " + Fixed(b, 3) + " s = " + Fixed(ratio, 3),
+            "<= 1.05", ratio <= 1.05);
+    return 0;
+}
+
+// 1023 bytes of converter lines, as one read of the pipe brings them.
+AnsiString TypicalChunk()
+{
+    std::string chunk;
+    for (int n = 1; chunk.size() < 1023; ++n) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%08d Writing WAV... process line of a typical converter run%20s\r\n", n, "");
+        chunk += line;
+    }
+    chunk.resize(1023);
+    return AnsiString(chunk);
+}
+
+// Microseconds one chunk takes on the UI thread: appended, scrolled, painted.
+double AppendMicroseconds(int bytesHeld)
+{
+    TMemo* pane = Form1->Memo1;
+    pane->Clear();
+    AnsiString chunk = TypicalChunk();
+    while (pane->Text().Length() < bytesHeld) pane->AppendText(chunk);
+    ScrollToEnd(pane);
+    QApplication::processEvents();
+    constexpr int appends = 300;
+    std::vector<double> each;
+    for (int i = 0; i < appends; ++i) {
+        QElapsedTimer t;
+        t.start();
+        AppendText(pane, chunk);
+        ScrollToEnd(pane);
+        QApplication::processEvents();  // the paint that follows each chunk
+        each.push_back(double(t.nsecsElapsed()) / 1000);
+    }
+    return Median(each);
+}
+
+int Output()
+{
+    constexpr long bytes = 20000000;
+    BenchProgram program;
+    QString flood = program.AddScript("flood.ac3", QString("flood %1").arg(bytes));
+
+    // A UI timer that should fire every 10 ms; how late it gets is how long the UI thread was kept busy.
+    QElapsedTimer clock;
+    double worstLateMs = 0, lastMs = -1;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        double now = double(clock.nsecsElapsed()) / 1e6;
+        if (lastMs >= 0) worstLateMs = std::max(worstLateMs, now - lastMs - 10);
+        lastMs = now;
+    });
+    clock.start();
+    ticker.start(10);
+    double run = program.RunToEnd(10, 600000);
+    ticker.stop();
+    long held = Form1->Memo1->Text().Length();
+
+    std::vector<std::string> args = program.ConverterArguments(flood);
+    double start = WallSeconds();
+    RunDirectly(args, "/dev/null");
+    double toNull = WallSeconds() - start;
+    std::string file = (program.WorkFolder() + "/flood.out").toStdString();
+    start = WallSeconds();
+    RunDirectly(args, file.c_str());
+    double toFile = WallSeconds() - start;
+
+    std::printf("output: 20 MB flood through the program %.2f s (pane holds %ld bytes), stand-in alone to /dev/null "
+                "%.3f s, to a file %.3f s: %.1f x the file\n",
+                run, held, toNull, toFile, run / toFile);
+    std::printf("output: UI timer of 10 ms during the flood: worst %.1f ms late\n", worstLateMs);
+
+    Form1->Memo1->Clear();
+    double small = AppendMicroseconds(1 << 20), large = AppendMicroseconds(10 << 20);
+    std::printf("output: one 1023-byte chunk to the pane (append, scroll, paint): %.1f us at 1 MB, %.1f us at "
+                "10 MB, ratio %.2f\n",
+                small, large, large / small);
+    Summary("output", "20 MB flood: program / stand-in to /dev/null, to a file",
+            Fixed(run, 2) + " s / " + Fixed(toNull, 3) + " s, " + Fixed(toFile, 3) + " s", "", true);
+    Summary("output", "UI timer's worst lateness during the flood", Fixed(worstLateMs, 1) + " ms", "< 100 ms",
+            worstLateMs < 100);
+    Summary("output", "chunk append at 10 MB / at 1 MB",
+            Fixed(large, 1) + " us / " + Fixed(small, 1) + " us = " + Fixed(large / small, 2), "<= 1.5",
+            large / small <= 1.5);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const char* which = argc > 1 ? argv[1] : "";
+    if (!std::strcmp(which, "idle")) return Idle();
+    if (!std::strcmp(which, "batch")) return Batch();
+    if (!std::strcmp(which, "output")) return Output();
+    std::fprintf(stderr, "usage: run_bench idle|batch|output\n");
+    return 2;
+}

@@ -1,0 +1,35 @@
+#!/bin/bash
+# Builds and runs every benchmark, then prints the summary table.
+#   bench/run.sh [build folder]     (default: build, beside this folder)
+#   bench/run.sh --no-build <build folder>   (what the bench_run target calls)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=1
+if [ "${1:-}" = "--no-build" ]; then build=0; shift; fi
+dir=$(realpath -m "${1:-$here/../build}")
+
+if [ $build = 1 ]; then
+    [ -f "$dir/CMakeCache.txt" ] || cmake -S "$here/.." -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$dir" --target velmora eac3to run_bench translate_bench startup_bench bare_window startup_probe
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+step() {
+    echo "== $*"
+    "$@" 2>&1 | grep -v -e "does not support raise()" -e "^QStandardPaths" | tee -a "$log" | grep -v "^SUMMARY"
+}
+step "$dir/bench/run_bench" idle
+step "$dir/bench/run_bench" batch
+step "$dir/bench/run_bench" output
+step "$dir/bench/translate_bench"
+step "$dir/bench/startup_bench" "$dir/velmora/velmora" "$dir/bench/bare_window" "$dir/bench/libstartup_probe.so"
+
+type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$dir/CMakeCache.txt")
+echo
+echo "== summary: $(nproc) cores, build type ${type:-none (no optimisation)}"
+grep "^SUMMARY" "$log" | awk -F'\t' '
+    BEGIN { printf "%-10s %-58s %-44s %-8s %s\n", "benchmark", "figure", "value", "goal", "" }
+    { printf "%-10s %-58s %-44s %-8s %s\n", $2, $3, $4, $5, $6 }'
