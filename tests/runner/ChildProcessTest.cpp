@@ -234,6 +234,11 @@ private:
 
 TEST_F(ChildProcess, APipeThatCannotBeMadeIsShownAndEndsTheRun)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // (built with UBSan too, whose type checks look at memory through a pipe
+    // of their own: without free descriptors every check fails)
+    GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
+#endif
     // the worker's wake-up event takes one descriptor, each pipe two: with
     // one free the input pipe fails, with three the output pipe
     for (int free : {1, 3}) {
@@ -244,10 +249,14 @@ TEST_F(ChildProcess, APipeThatCannotBeMadeIsShownAndEndsTheRun)
         Form1->ClearFileListClick(nullptr);
         AddScript("a.ac3", "line never");
         {
+            // hidden, so that no painting starts a thread of Qt's pool, whose
+            // event loop would need descriptors too
+            Form1->Hide();
             FileDescriptorSqueeze squeeze(free);
             Start();
             ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }));
         }
+        ShowMainWindow();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "CreatePipe");
         EXPECT_EQ(boxes[0].type, 0x40u);
