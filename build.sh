@@ -42,7 +42,7 @@ test)
     # the runner's tests under ThreadSanitizer
     build build-asan -DVELMORA_SANITIZE=address
     (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE nosanitize)
-    build build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_TEST_DIRS="runner;win"
+    build build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_TEST_DIRS="runner;win;faults"
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE nosanitize)
     ;;
 *)

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -139,7 +140,13 @@ QWidget* BuildLayout(TForm* form, const char* resourceName, const TLayoutBinding
 
     QBuffer buffer(&*data);
     buffer.open(QIODevice::ReadOnly);
+    // The layouts use the standard widgets only: the designer's plugins, which
+    // the loader reads as it is made (one brings in all of Qt Quick), would
+    // cost start-up time and memory.
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     QUiLoader loader;
+    QCoreApplication::setLibraryPaths(libraryPaths);
     QWidget* window = loader.load(&buffer, nullptr);
     if (!window) Damaged(resourceName, Text(loader.errorString()));
     std::unique_ptr<QWidget> owned(window);
