@@ -9,7 +9,8 @@ mkdir -p "$shots"
 unset QT_QPA_PLATFORM
 
 work=$(mktemp -d)
-trap 'kill $wm 2>/dev/null || true; rm -rf "$work"' EXIT
+wm=""
+trap '[ -n "$wm" ] && kill $wm 2>/dev/null || true; pkill -f "$work/" || true; rm -rf "$work"' EXIT
 # The program in a folder of its own: its run log and the converter's log go there.
 mkdir -p "$work/program/eac3to" "$work/in" "$work/out"
 cp "$build_dir/velmora" "$work/program/velmora"
