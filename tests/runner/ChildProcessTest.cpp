@@ -33,9 +33,9 @@ TEST_F(ChildProcess, SuccessShowsEverythingTheConverterWrote)
 
 TEST_F(ChildProcess, AFailureBelow99IsReportedWithTheConvertersLog)
 {
-    AddScript("a.ac3", "progress process 90 98\nsleep 300\nerror Source file not found.\nexit 1");
+    AddScript("a.ac3", "progress process 90 98\nsleep 1500\nerror Source file not found.\nexit 1");
     // the converter ends a moment after its last number, as the real one does
-    AddScript("b.ac3", "progress process 95 99\nsleep 300\nexit 1");
+    AddScript("b.ac3", "progress process 95 99\nsleep 1500\nexit 1");
     RunToEnd();
     QStringList lines = PaneLines();
     ASSERT_EQ(Count(Failure), 1) << Pane().toStdString();
@@ -106,7 +106,7 @@ TEST_F(ChildProcess, AnUnreadableLogIsSaidInItsPlace)
 
 TEST_F(ChildProcess, AZeroByteEndsItsChunksText)
 {
-    AddScript("a.ac3", "write before\\0after\\r\\n\nsleep 100\nline next chunk");
+    AddScript("a.ac3", "write before\\0after\\r\\n\nsleep 1000\nline next chunk");
     RunToEnd();
     EXPECT_NE(Pane().indexOf("before"), -1);
     EXPECT_EQ(Pane().indexOf("after"), -1);
