@@ -155,6 +155,40 @@ void TMemoStrings::Clear() { memo_->SetText(AnsiString()); }
 AnsiString TMemoStrings::Text() const { return memo_->Text(); }
 void TMemoStrings::SetText(const AnsiString& text) { memo_->SetText(text); }
 
+namespace {
+QByteArray Bytes(const AnsiString& s) { return QByteArray(s.c_str(), s.Length()); }
+AnsiString FromBytes(const QVariant& v) { return AnsiString(v.toByteArray().toStdString()); }
+}  // namespace
+
+template <> int TItemStrings<QListWidget>::Count() const { return widget_->count(); }
+template <> AnsiString TItemStrings<QListWidget>::Strings(int index) const
+{
+    QListWidgetItem* item = widget_->item(index);
+    return item ? FromBytes(item->data(Qt::UserRole)) : AnsiString();
+}
+template <> void TItemStrings<QListWidget>::Insert(int index, const AnsiString& s)
+{
+    auto* item = new QListWidgetItem(s.ToQString());
+    item->setData(Qt::UserRole, Bytes(s));
+    widget_->insertItem(index, item);
+}
+template <> void TItemStrings<QListWidget>::Delete(int index) { delete widget_->takeItem(index); }
+template <> void TItemStrings<QListWidget>::Clear() { widget_->clear(); }
+
+template <> int TItemStrings<QComboBox>::Count() const { return widget_->count(); }
+template <> AnsiString TItemStrings<QComboBox>::Strings(int index) const
+{
+    // items the layout made carry Qt text only
+    QVariant bytes = widget_->itemData(index, Qt::UserRole);
+    return bytes.isValid() ? FromBytes(bytes) : AnsiString::FromQString(widget_->itemText(index));
+}
+template <> void TItemStrings<QComboBox>::Insert(int index, const AnsiString& s)
+{
+    widget_->insertItem(index, s.ToQString(), Bytes(s));
+}
+template <> void TItemStrings<QComboBox>::Delete(int index) { widget_->removeItem(index); }
+template <> void TItemStrings<QComboBox>::Clear() { widget_->clear(); }
+
 TListBox::TListBox(TComponent* Owner, QListWidget* list)
     : TControl(Owner, list), list_(list), items_(list) {}
 int TListBox::ItemIndex() const { return list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1; }
@@ -163,21 +197,7 @@ void TListBox::SetItemIndex(int index)
     list_->setCurrentRow(index);
     if (index < 0) list_->clearSelection();
 }
-int TListBox::ItemList::Count() const { return list_->count(); }
-AnsiString TListBox::ItemList::Strings(int index) const
-{
-    // the entries keep their 8-bit text, which Qt text cannot always give back
-    QListWidgetItem* item = list_->item(index);
-    return item ? AnsiString(item->data(Qt::UserRole).toByteArray().toStdString()) : AnsiString();
-}
-void TListBox::ItemList::Insert(int index, const AnsiString& s)
-{
-    auto* item = new QListWidgetItem(s.ToQString());
-    item->setData(Qt::UserRole, QByteArray(s.c_str(), s.Length()));
-    list_->insertItem(index, item);
-}
-void TListBox::ItemList::Delete(int index) { delete list_->takeItem(index); }
-void TListBox::ItemList::Clear() { list_->clear(); }
+
 
 TComboBox::TComboBox(TComponent* Owner, QComboBox* combo)
     : TControl(Owner, combo), combo_(combo), items_(combo)
@@ -195,11 +215,7 @@ void TComboBox::Choose(int index)
     combo_->setCurrentIndex(index);
     emit combo_->activated(index);
 }
-int TComboBox::ItemList::Count() const { return combo_->count(); }
-AnsiString TComboBox::ItemList::Strings(int index) const { return AnsiString::FromQString(combo_->itemText(index)); }
-void TComboBox::ItemList::Insert(int index, const AnsiString& s) { combo_->insertItem(index, s.ToQString()); }
-void TComboBox::ItemList::Delete(int index) { combo_->removeItem(index); }
-void TComboBox::ItemList::Clear() { combo_->clear(); }
+
 
 TCheckBox::TCheckBox(TComponent* Owner, QCheckBox* box) : TControl(Owner, box), box_(box)
 {

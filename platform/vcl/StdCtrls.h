@@ -77,6 +77,31 @@ private:
     TMemoStrings lines_;
 };
 
+// The items of a list box or a drop-down list. Each keeps its 8-bit text,
+// which Qt text cannot always give back.
+template <class Widget>
+class TItemStrings : public TStrings {
+public:
+    explicit TItemStrings(Widget* widget) : widget_(widget) {}
+    int Count() const override;
+    AnsiString Strings(int index) const override;
+    void Insert(int index, const AnsiString& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+private:
+    Widget* widget_;
+};
+// Defined for the two widgets, in StdCtrls.cpp.
+#define VCL_ITEM_STRINGS_OF(W)                                               \
+    template <> int TItemStrings<W>::Count() const;                           \
+    template <> AnsiString TItemStrings<W>::Strings(int index) const;         \
+    template <> void TItemStrings<W>::Insert(int index, const AnsiString& s); \
+    template <> void TItemStrings<W>::Delete(int index);                      \
+    template <> void TItemStrings<W>::Clear();
+VCL_ITEM_STRINGS_OF(QListWidget)
+VCL_ITEM_STRINGS_OF(QComboBox)
+#undef VCL_ITEM_STRINGS_OF
+
 class TListBox : public TControl {
 public:
     TListBox(TComponent* Owner, QListWidget* list);
@@ -84,19 +109,8 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 private:
-    class ItemList : public TStrings {
-    public:
-        explicit ItemList(QListWidget* list) : list_(list) {}
-        int Count() const override;
-        AnsiString Strings(int index) const override;
-        void Insert(int index, const AnsiString& s) override;
-        void Delete(int index) override;
-        void Clear() override;
-    private:
-        QListWidget* list_;
-    };
     QListWidget* list_;
-    ItemList items_;
+    TItemStrings<QListWidget> items_;
 };
 
 // A drop-down list: the user picks one of its items and cannot type. A
@@ -111,19 +125,8 @@ public:
     // What a user's choice of an item does.
     void Choose(int index);
 private:
-    class ItemList : public TStrings {
-    public:
-        explicit ItemList(QComboBox* combo) : combo_(combo) {}
-        int Count() const override;
-        AnsiString Strings(int index) const override;
-        void Insert(int index, const AnsiString& s) override;
-        void Delete(int index) override;
-        void Clear() override;
-    private:
-        QComboBox* combo_;
-    };
     QComboBox* combo_;
-    ItemList items_;
+    TItemStrings<QComboBox> items_;
 };
 
 // Toggling it, by the user or by setting Checked, raises OnClick.
