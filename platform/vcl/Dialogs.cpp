@@ -114,8 +114,8 @@ bool TOpenDialog::Execute()
         chosen = OpenHook()(request);
     } else {
         QFileDialog dialog(ActiveWindow());
-        dialog.setNameFilters(QtFilters(Filter));
         QStringList filters = QtFilters(Filter);
+        dialog.setNameFilters(filters);
         if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
         dialog.setFileMode((Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::ReadOnly, false);
