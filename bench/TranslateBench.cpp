@@ -79,7 +79,10 @@ private:
 int main(int argc, char** argv)
 {
     static const std::vector<std::string> recorded = RecordedChunks();
-    if (recorded.empty()) std::fprintf(stderr, "no recorded chunks under %s\n", VELMORA_SAMPLES_DIR);
+    if (recorded.empty()) {
+        std::fprintf(stderr, "no recorded chunks under %s\n", VELMORA_SAMPLES_DIR);
+        return 1;
+    }
     static const std::vector<std::pair<const char*, std::string>> hard = {
         {"OverlappingTo", Filled(" to")},                       // " to " sharing their blanks
         {"ProcessFragments", Filled("process: 7%\r\n")},         // a progress number every 13 bytes

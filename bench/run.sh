@@ -13,10 +13,15 @@ if [ $build = 1 ]; then
     cmake --build "$dir" --target velmora eac3to run_bench translate_bench startup_bench bare_window startup_probe
 fi
 
+# one temporary folder for the run's log and, when none is set, Qt's runtime folder
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    mkdir -m 700 "$tmp/runtime"
+    export XDG_RUNTIME_DIR=$tmp/runtime
+fi
+log=$tmp/log
 step() {
     echo "== $*"
     "$@" 2>&1 | grep -v -e "does not support raise()" -e "^QStandardPaths" | tee -a "$log" | grep -v "^SUMMARY"

@@ -230,8 +230,10 @@ int runConversion(const Options& o, int argc, char** argv, int progressDelayMs)
                     std::string(80, '\b'));
     if (!isFile(o.input))
         return fail("Source file " + quoted(toCp1251(o.input)) + " not found.");
+    // A known extension on content of another kind is no more detected
+    // than an unknown one.
     const Track* track = trackFor(o.input);
-    if (!track)
+    if (!track || !hasSignature(track->signature, fileHead(o.input)))
         return fail("The format of the source file could not be detected.");
     if (outputKind(o.output) == OutputKind::Unsupported)
         return fail("The format of the destination file is not supported.");

@@ -15,6 +15,7 @@ const std::vector<std::string_view> k20 = {"L", "R"};
 Track ac3Track()
 {
     Track t;
+    t.signature = Signature::Ac3;
     t.description = {"AC3, 5.1 channels, 0:01:00, 448kbps, 48kHz"};
     t.channelNames = k51;
     t.ac3 = true;
@@ -24,19 +25,24 @@ Track ac3Track()
     return t;
 }
 
-// Not among the recorded runs; texts in the same style.
-Track dtsTrack()
+// The tracks below are not among the recorded runs: their texts are made up
+// in the same style.
+
+// DTS, and the DTS-HD kinds under their own names.
+Track dtsTrack(std::string_view description, int bits, long long bytes)
 {
     Track t;
-    t.description = {"DTS, 5.1 channels, 0:01:00, 1509kbps, 48kHz"};
+    t.signature = Signature::Dts;
+    t.description = {description};
     t.channelNames = k51;
+    t.bits = bits;
     t.decoderLine = "Decoding with libDcaDec DTS Decoder...";
-    t.bytes = 1509000 / 8 * 60;
+    t.bytes = bytes;
     t.analyzeBlocks = 1;
     return t;
 }
 
-// 40 s of 24-bit stereo PCM, as in the recorded WAV runs.
+// 40 s of 24-bit stereo PCM, as in the recorded WAV runs; W64 alike.
 Track wavTrack()
 {
     Track t;
@@ -49,10 +55,19 @@ Track wavTrack()
     return t;
 }
 
-// Not among the recorded runs; texts in the same style.
+Track w64Track()
+{
+    Track t = wavTrack();
+    t.signature = Signature::W64;
+    t.description = {"W64, 2.0 channels, 0:00:40, 24 bits, 2304kbps, 48kHz"};
+    t.readLine = "Reading W64...";
+    return t;
+}
+
 Track flacTrack()
 {
     Track t;
+    t.signature = Signature::Flac;
     t.description = {"FLAC, 2.0 channels, 0:00:40, 24 bits, 48kHz"};
     t.channelNames = k20;
     t.bits = 24;
@@ -62,16 +77,39 @@ Track flacTrack()
     return t;
 }
 
-// The recorded TS: MPEG-2 video and 5.1 AC3 with a delay; M2TS alike.
-Track transportTrack(std::string_view name)
+// Lossy stereo, one minute: MPEG audio layers 1-3 and AAC.
+Track lossyStereoTrack(Signature signature, std::string_view description, int kbps)
+{
+    Track t;
+    t.signature = signature;
+    t.description = {description};
+    t.channelNames = k20;
+    t.decoderLine = "Decoding with libav/ffmpeg...";
+    t.bytes = kbps * 1000LL / 8 * 60;
+    t.analyzeBlocks = 1;
+    return t;
+}
+
+Track mlpTrack()
+{
+    Track t;
+    t.signature = Signature::Mlp;
+    t.description = {"TrueHD, 5.1 channels, 0:01:00, 24 bits, 48kHz"};
+    t.channelNames = k51;
+    t.bits = 24;
+    t.decoderLine = "Decoding with libav/ffmpeg...";
+    t.bytes = 9000000;
+    t.analyzeBlocks = 1;
+    return t;
+}
+
+// The recorded TS: MPEG-2 video and 5.1 AC3 with a delay; the other
+// containers alike under their own names.
+Track containerTrack(Signature signature, std::string_view description)
 {
     Track t = ac3Track();
-    if (name == "TS")
-        t.description = {"TS, 1 video track, 1 audio track, 0:00:10, 25p"};
-    else
-        t.description = {"M2TS, 1 video track, 1 audio track, 0:00:10, 25p"};
-    t.description.push_back("1: MPEG2, 320x240 25p (4:3)");
-    t.description.push_back("2: AC3, 5.1 channels, 448kbps, 48kHz, -6ms");
+    t.signature = signature;
+    t.description = {description, "1: MPEG2, 320x240 25p (4:3)", "2: AC3, 5.1 channels, 448kbps, 48kHz, -6ms"};
     t.bytes = 270000;
     t.analyzeBlocks = 0;
     t.container = true;
@@ -87,12 +125,25 @@ Track transportTrack(std::string_view name)
 const Track* trackFor(std::string_view inputPath)
 {
     static const std::pair<std::string_view, Track> tracks[] = {
-        {"ac3", ac3Track()},
-        {"dts", dtsTrack()},
         {"wav", wavTrack()},
+        {"w64", w64Track()},
+        {"mp1", lossyStereoTrack(Signature::MpegAudio, "MP1, 2.0 channels, 0:01:00, 384kbps, 48kHz", 384)},
+        {"mp2", lossyStereoTrack(Signature::MpegAudio, "MP2, 2.0 channels, 0:01:00, 256kbps, 48kHz", 256)},
+        {"mp3", lossyStereoTrack(Signature::MpegAudio, "MP3, 2.0 channels, 0:01:00, 320kbps, 48kHz", 320)},
+        {"mpa", lossyStereoTrack(Signature::MpegAudio, "MP2, 2.0 channels, 0:01:00, 256kbps, 48kHz", 256)},
+        {"ac3", ac3Track()},
+        {"dts", dtsTrack("DTS, 5.1 channels, 0:01:00, 1509kbps, 48kHz", 0, 1509000 / 8 * 60)},
+        {"dtshd", dtsTrack("DTS Master Audio, 5.1 channels, 0:01:00, 24 bits, 48kHz", 24, 9000000)},
+        {"dtsma", dtsTrack("DTS Master Audio, 5.1 channels, 0:01:00, 24 bits, 48kHz", 24, 9000000)},
+        {"dtshr", dtsTrack("DTS Hi-Res, 5.1 channels, 0:01:00, 2046kbps, 48kHz", 0, 2046000 / 8 * 60)},
+        {"aac", lossyStereoTrack(Signature::Adts, "AAC, 2.0 channels, 0:01:00, 192kbps, 48kHz", 192)},
+        {"mlp", mlpTrack()},
         {"flac", flacTrack()},
-        {"ts", transportTrack("TS")},
-        {"m2ts", transportTrack("M2TS")},
+        {"ts", containerTrack(Signature::Ts, "TS, 1 video track, 1 audio track, 0:00:10, 25p")},
+        {"m2ts", containerTrack(Signature::M2ts, "M2TS, 1 video track, 1 audio track, 0:00:10, 25p")},
+        {"mkv", containerTrack(Signature::Mkv, "MKV, 1 video track, 1 audio track, 0:00:10, 25p")},
+        {"vob", containerTrack(Signature::MpegPs, "VOB, 1 video track, 1 audio track, 0:00:10, 25p")},
+        {"mpg", containerTrack(Signature::MpegPs, "MPG, 1 video track, 1 audio track, 0:00:10, 25p")},
     };
     const auto ext = extension(inputPath);
     for (const auto& [name, track] : tracks)

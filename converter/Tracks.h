@@ -2,6 +2,8 @@
 // The stand-in does not read audio: the input's extension picks one of these
 // pretend tracks, modelled on the recorded runs, and everything it reports
 // (description, progress steps) follows from the track.
+#include "Signatures.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,7 @@
 namespace standin {
 
 struct Track {
+    Signature signature = Signature::Wav; // what the file must start with
     std::vector<std::string_view> description;
     std::vector<std::string_view> channelNames; // WAVs file names, in order
     int sampleRate = 48000;
@@ -26,7 +29,8 @@ struct Track {
     std::string_view videoTrailer; // reported at the end
 };
 
-// nullptr when the extension is none the stand-in knows.
+// nullptr when the extension is none the stand-in knows: every kind the
+// program's open dialog offers is known.
 const Track* trackFor(std::string_view inputPath);
 
 // The progress the real converter shows while reading `bytes` in its

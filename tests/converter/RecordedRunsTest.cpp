@@ -102,7 +102,7 @@ Recording loadRecording(const std::string& name)
 void makeRecordingFolders(const ScratchDir& dir)
 {
     for (const char* input : {"surround51.ac3", "stereo24.wav", "movie.ts"})
-        writeFile(dir.path() / "D:/Audio" / input, "not really audio\n");
+        writeSource(dir.path() / "D:/Audio" / input);
     std::filesystem::create_directories(dir.path() / "C:/Velmora/eac3to");
     for (const char* run : {"01-ac3-wavs", "02-ac3-wav-res-down", "03-wav-ac3", "05-wav-fps", "07-missing",
                             "16-ts-wav", "19-bad-option"})
@@ -163,12 +163,10 @@ TEST_P(converterRecordedRun, ConsoleLogAndFilesMatchTheRealConverter)
     EXPECT_EQ(normalized(run.writes), normalized(expected.writes));
     EXPECT_EQ(normalized(readFile(dir.path() / "C:/Velmora/log.txt")), normalized(expected.log));
 
+    // A failed run leaves no file behind: it reads back as no format at all.
     for (const auto& file : createdFiles(expected.writes)) {
+        EXPECT_EQ(std::filesystem::exists(dir.path() / file), expected.exitCode == 0) << file;
         const std::string bytes = readFile(dir.path() / file);
-        if (expected.exitCode != 0) {
-            EXPECT_FALSE(std::filesystem::exists(dir.path() / file)) << file;
-            continue;
-        }
         const Format f = formatOf(bytes);
         EXPECT_EQ(f.ac3, c.written.ac3) << file;
         EXPECT_EQ(f.channels, c.written.channels) << file;
@@ -228,7 +226,7 @@ TEST(converterOptions, StepsFollowFromTheOptions)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
         ScratchDir dir;
-        writeFile(dir.path() / c.input, "x");
+        writeSource(dir.path() / c.input);
         std::vector<std::string> args = {dir / c.input, dir / c.output};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("-log=" + (dir / "log.txt"));
@@ -255,7 +253,7 @@ TEST(converterOptions, StepsFollowFromTheOptions)
 TEST(converterOptions, UnknownOptionsAreRejectedBeforeAnythingElse)
 {
     ScratchDir dir;
-    writeFile(dir.path() / "in.wav", "x");
+    writeSource(dir.path() / "in.wav");
     for (const std::string option : {"-bogusoption", "-resampleTo12345", "-down8", "-ChangeTo26.000", "-999", "extra"}) {
         SCOPED_TRACE(option);
         // The source is missing too, but the option is what gets reported.

@@ -189,18 +189,24 @@ const std::map<std::string, std::vector<int>> kExpectedProgress = {
 class translateRecordedRuns : public testing::Test {
 protected:
     static void SetUpTestSuite() { runs_ = LoadRuns(); }
+    // Every test stands on all the recorded runs: none found is a failure.
+    void SetUp() override
+    {
+        std::vector<std::string> names;
+        for (const RecordedRun& run : runs_) names.push_back(run.name);
+        std::vector<std::string> expected;
+        for (const auto& [name, pane] : kExpectedPanes) expected.push_back(name);
+        ASSERT_EQ(names, expected) << "recorded runs under " << VELMORA_SAMPLES_DIR;
+    }
     static std::vector<RecordedRun> runs_;
 };
 std::vector<RecordedRun> translateRecordedRuns::runs_;
 
 TEST_F(translateRecordedRuns, PaneTextAsWorkedOut)
 {
-    ASSERT_GE(runs_.size(), kExpectedPanes.size());
     for (const RecordedRun& run : runs_) {
         SCOPED_TRACE(run.name);
-        auto expected = kExpectedPanes.find(run.name);
-        if (expected == kExpectedPanes.end()) continue;
-        EXPECT_EQ(AnsiString(Show(run.chunks).text), Cp(expected->second));
+        EXPECT_EQ(AnsiString(Show(run.chunks).text), Cp(kExpectedPanes.at(run.name)));
     }
 }
 
@@ -221,12 +227,13 @@ TEST_F(translateRecordedRuns, ProgressAsWritten)
     }
 }
 
-TEST_F(translateRecordedRuns, NoMarkerLeftUnlessCut)
+TEST_F(translateRecordedRuns, NoMarkerLeft)
 {
     for (const RecordedRun& run : runs_) {
         SCOPED_TRACE(run.name);
         std::string text = Show(run.chunks).text;
-        if (FragmentCut(run.chunks)) continue;
+        // the reader got every fragment whole in these runs
+        ASSERT_FALSE(FragmentCut(run.chunks));
         EXPECT_EQ(text.find("analyze:"), std::string::npos);
         EXPECT_EQ(text.find("process:"), std::string::npos);
     }

@@ -9,14 +9,16 @@ mkdir -p "$shots"
 unset QT_QPA_PLATFORM
 
 work=$(mktemp -d)
-wm=""
-trap '[ -n "$wm" ] && kill $wm 2>/dev/null || true; pkill -f "$work/" || true; rm -rf "$work"' EXIT
+wm="" app="" conv=""
+# ends what this script started, by id: the program, its converter, the window manager
+trap 'for p in $conv $app $wm; do kill $p 2>/dev/null || true; done; rm -rf "$work"' EXIT
 # The program in a folder of its own: its run log and the converter's log go there.
 mkdir -p "$work/program/eac3to" "$work/in" "$work/out"
 cp "$build_dir/velmora" "$work/program/velmora"
 ln -s "$build_dir/eac3to/eac3to.exe" "$work/program/eac3to/eac3to.exe"
-printf 'not really audio' > "$work/in/first.ac3"
-printf 'not really audio' > "$work/in/second.ac3"
+# an AC3 frame's sync word: what the converter checks before it takes a file as AC3
+printf '\013\167' > "$work/in/first.ac3"
+printf '\013\167' > "$work/in/second.ac3"
 printf '#eac3to-script\nline Encoding AC3 <384kbps> with libAften...\nprogress process 1 3 50\nhang\n' > "$work/in/endless.ac3"
 
 openbox >/dev/null 2>&1 &
@@ -111,8 +113,12 @@ sleep 0.5
 add_files "$main" "$work/in/endless.ac3"
 xdotool windowactivate --sync "$main"
 click "$main" 64 518
-converter_running() { pgrep -f "$work/in/endless.ac3" >/dev/null; }
-wait_for 10 converter_running || fail "the converter did not start"
+converter_started() { conv=$(pgrep -P $app | head -1); [ -n "$conv" ]; }
+converter_running() {  # an ended converter may stay a zombie until someone reaps it
+    local state
+    state=$(ps -o stat= -p "$conv" 2>/dev/null) && [ "${state:0:1}" != Z ]
+}
+wait_for 10 converter_started || fail "the converter did not start"
 sleep 0.5
 import -window root "$shots/during-run.png"
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
