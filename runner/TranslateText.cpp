@@ -227,8 +227,8 @@ void TakeProcessFragments(std::string& s, std::vector<int>& progress)
 
 TranslatedText TranslateText(AnsiString chunk)
 {
-    // Worked on as std::string for searches from a given place; the positions
-    // are those of the steps less one.
+    // Worked on as std::string for searches from a given place; positions
+    // are 0-based, one less than AnsiString's 1-based ones.
     std::string s = chunk.str();
     translate::CollapseBlanks(s);
     for (const translate::Row& row : translate::Rows())

@@ -17,7 +17,7 @@ struct TranslatedText {
 // seen in pieces, as the reader got it.
 TranslatedText TranslateText(AnsiString chunk);
 
-// The steps' parts, open to the tests.
+// The parts of the translation (blanks, the rows, replacing), open to the tests.
 namespace translate {
 
 struct Row {

@@ -10,7 +10,7 @@ namespace {
 
 struct ControlRow {
     const char* name;
-    const char* text;  // caption, text or first item; nullptr: not checked
+    const char* text;  // caption, text or first item; "" for controls without one
     bool enabled;
     int left, top, width, height;  // width/height < 0: sized to the text
     TAnchors anchors;
@@ -21,7 +21,7 @@ constexpr TAnchors LT = akLeft | akTop, LTR = akLeft | akTop | akRight, TR = akT
 
 const ControlRow Controls[] = {
     {"Label1", "Входные файлы:", true, 8, 12, -1, -1, LT},
-    {"FileList", nullptr, true, 8, 27, 361, 87, LTR},
+    {"FileList", "", true, 8, 27, 361, 87, LTR},
     {"Button1", "Добавить", true, 375, 27, 75, 25, TR},
     {"DeleteFile1", "Удалить", false, 375, 58, 75, 25, TR},
     {"ClearFileList", "Очистить", false, 375, 89, 75, 25, TR},
@@ -49,8 +49,8 @@ const ControlRow Controls[] = {
     {"Edit2", "eac3to %InputFile% %OutputFile%", true, 8, 252, 442, 21, LTR},
     {"Label5", "Информация:", true, 8, 273, -1, -1, LT},
     {"Memo1", "", true, 8, 288, 442, 140, LTR | akBottom},
-    {"ProgressBar1", nullptr, true, 8, 431, 442, 17, LRB},
-    {"Progress1", nullptr, true, 8, 451, 442, 17, LRB},
+    {"ProgressBar1", "", true, 8, 431, 442, 17, LRB},
+    {"Progress1", "", true, 8, 451, 442, 17, LRB},
     {"Label4", "Каталог для выходных файлов:", true, 8, 470, -1, -1, LRB},
     {"Edit1", "", true, 8, 483, 360, 21, LRB},
     {"Button2", "Обзор...", true, 375, 481, 75, 25, RB},
@@ -92,15 +92,14 @@ TEST_F(MainWindow, EveryControlStandsAsTheLayoutGivesIt)
         SCOPED_TRACE(row.name);
         TControl* c = Control(row.name);
         ASSERT_NE(c, nullptr);
-        if (row.text) EXPECT_EQ(TextOf(c), A(row.text));
+        EXPECT_EQ(TextOf(c), A(row.text));
         EXPECT_EQ(c->Enabled(), row.enabled);
         EXPECT_TRUE(c->Visible());
         EXPECT_EQ(c->Left(), row.left);
         EXPECT_EQ(c->Top(), row.top);
-        if (row.width >= 0) {
-            EXPECT_EQ(c->Width(), row.width);
-            EXPECT_EQ(c->Height(), row.height);
-        }
+        const QSize text = c->Widget()->sizeHint();
+        EXPECT_EQ(c->Width(), row.width >= 0 ? row.width : text.width());
+        EXPECT_EQ(c->Height(), row.height >= 0 ? row.height : text.height());
         EXPECT_EQ(c->Anchors(), row.anchors);
     }
     EXPECT_EQ(Form1->ComponentCount(), 40);
@@ -217,6 +216,8 @@ struct KeyCase {
     bool selectsAll;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class SelectAllKey : public MainWindow, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(SelectAllKey, OnlyCtrlWithTheAKeySelectsTheWholePane)
@@ -224,11 +225,13 @@ TEST_P(SelectAllKey, OnlyCtrlWithTheAKeySelectsTheWholePane)
     const KeyCase& c = GetParam();
     Form1->Memo1->SetText(A("перший рядок\r\nдругий рядок\r\n"));
     QPlainTextEdit* edit = Form1->Memo1->Edit();
+    // Qt's own select-all off: only the window's handler can select now
+    edit->setTextInteractionFlags(Qt::NoTextInteraction);
     QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0);
     QApplication::sendEvent(edit, &press);
-    QString selected = edit->textCursor().selectedText();
-    if (c.selectsAll) EXPECT_EQ(selected.size(), edit->toPlainText().size());
-    else EXPECT_TRUE(selected.isEmpty());
+    const qsizetype whole = edit->toPlainText().size();
+    ASSERT_GT(whole, 0);
+    EXPECT_EQ(edit->textCursor().selectedText().size(), c.selectsAll ? whole : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SelectAllKey, testing::Values(

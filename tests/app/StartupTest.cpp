@@ -60,6 +60,8 @@ struct BrokenLayout {
     const char* messageStart;
 };
 
+void PrintTo(const BrokenLayout& c, std::ostream* os) { *os << c.name; }
+
 class BrokenLayoutStartup : public Startup, public testing::WithParamInterface<BrokenLayout> {};
 
 TEST_P(BrokenLayoutStartup, ShowsTheLibrarysMessageAndEndsWithNoWindow)
@@ -72,11 +74,9 @@ TEST_P(BrokenLayoutStartup, ShowsTheLibrarysMessageAndEndsWithNoWindow)
     EXPECT_EQ(boxes[0].text.rfind(c.messageStart, 0), 0u) << boxes[0].text;
     EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONERROR));
     EXPECT_FALSE(AnyWindowShown());
-    if (std::string(c.resource) == "TFORM1") EXPECT_EQ(Form1, nullptr);
-    if (std::string(c.resource) == "TFORM3") {
-        EXPECT_NE(Form1, nullptr);  // made, never shown
-        EXPECT_EQ(Form3, nullptr);
-    }
+    // the about window comes second: when it fails the main window is made, never shown
+    EXPECT_EQ(Form1 != nullptr, std::string(c.resource) == "TFORM3");
+    EXPECT_EQ(Form3, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BrokenLayoutStartup, testing::Values(

@@ -114,6 +114,8 @@ struct NameCase {
     const char* expected;  // with {P} for the program folder
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandLine : public RunTest, public testing::WithParamInterface<NameCase> {};
 
 TEST_P(CommandLine, IsComposedAsTheConverterExpects)

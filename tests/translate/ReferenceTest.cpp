@@ -1,4 +1,4 @@
-// The steps done the slow, literal way, 1-based on AnsiString, against the
+// The translation done the slow, literal way, 1-based on AnsiString, against the
 // real function on many random and awkward chunks.
 #include "TranslateText.h"
 

@@ -27,6 +27,8 @@ struct NumberCase {
     int value;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class vclStrToInt : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(vclStrToInt, ReadsAsTheLibraryDoes)
@@ -45,6 +47,21 @@ INSTANTIATE_TEST_SUITE_P(Texts, vclStrToInt, testing::Values(
     NumberCase{"-2147483648", true, -2147483647 - 1}, NumberCase{"$FFFFFFFF", true, -1},
     NumberCase{"", false, 0}, NumberCase{" ", false, 0}, NumberCase{"45 ", false, 0},
     NumberCase{"4 5", false, 0}, NumberCase{"4.5", false, 0}, NumberCase{"$", false, 0},
-    NumberCase{"2147483648", false, 0}, NumberCase{"abc", false, 0}, NumberCase{"+", false, 0}));
+    NumberCase{"2147483648", false, 0}, NumberCase{"abc", false, 0}, NumberCase{"+", false, 0}),
+    [](const testing::TestParamInfo<NumberCase>& info) {
+        // the text spelt out: letters and digits as they are, signs by name
+        std::string name = "Text";
+        for (const char* p = info.param.text; *p; ++p) {
+            switch (*p) {
+            case ' ': name += "Blank"; break;
+            case '+': name += "Plus"; break;
+            case '-': name += "Minus"; break;
+            case '$': name += "Dollar"; break;
+            case '.': name += "Dot"; break;
+            default: name += *p;
+            }
+        }
+        return name == "Text" ? "Empty" : name;
+    });
 
 }  // namespace
