@@ -20,30 +20,30 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# build DIR [cmake options...]
+# build PRESET: configure and build one of CMakePresets.json's builds
+# (plain in build/, asan in build-asan/, tsan in build-tsan/)
 build() {
-    local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir"
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1"
 }
 
 jobs=$(nproc)
 case "${1:-}" in
 run)
     install_missing
-    build build
+    build plain
     exec build/velmora/velmora
     ;;
 test)
     install_missing
-    build build
-    (cd build && ctest --output-on-failure -j "$jobs")
+    build plain
+    ctest --preset plain -j "$jobs"
     # the whole suite again under AddressSanitizer with UndefinedBehaviorSanitizer,
     # the runner's tests under ThreadSanitizer
-    build build-asan -DVELMORA_SANITIZE=address
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE nosanitize)
-    build build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_TEST_DIRS="runner;win;faults"
-    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE nosanitize)
+    build asan
+    ctest --preset asan -j "$jobs"
+    build tsan
+    ctest --preset tsan -j "$jobs"
     ;;
 *)
     echo "usage: $0 run|test" >&2

@@ -1,6 +1,5 @@
 #include "TranslateText.h"
 
-#include "CodePage.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -9,9 +8,9 @@ namespace translate {
 
 const std::vector<Row>& Rows()
 {
-    // Written as UTF-8 for reading, matched as code page 1251 bytes; built once.
+    // Compiled as code page 1251 bytes, as the converter writes them and the pane shows them.
     static const std::vector<Row> rows = [] {
-        static const char* const utf8[][2] = {
+        static const char* const texts[][2] = {
             {"Removing AC3 dialog normalization", "Видалення нормалізації діалогу AC3"},
             {"The video bitstream is encoded in a non-standard framerate.",
              "Відео доріжка має нестандартну частоту кадрів."},
@@ -74,9 +73,9 @@ const std::vector<Row>& Rows()
             {"dialnorm", "нормалізація діалогу"},
         };
         std::vector<Row> table;
-        table.reserve(std::size(utf8));
-        for (const auto& row : utf8)
-            table.push_back({win::Utf8ToAnsi(row[0]), win::Utf8ToAnsi(row[1])});
+        table.reserve(std::size(texts));
+        for (const auto& row : texts)
+            table.push_back({row[0], row[1]});
         return table;
     }();
     return rows;

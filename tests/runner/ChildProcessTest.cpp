@@ -62,7 +62,9 @@ TEST_F(ChildProcess, OutputWrittenJustBeforeAFailureFollowsTheReport)
     ASSERT_GE(report, 0);
     ASSERT_GE(words, 0);
     // the child may have ended before the worker looked: then its words follow the closing dashes
-    if (words > report) EXPECT_EQ(lines[words - 2], Dashes);
+    if (words > report) {
+        EXPECT_EQ(lines[words - 2], Dashes);
+    }
 }
 
 TEST_F(ChildProcess, ACrashAndAnOutsideEndAreFailures)
