@@ -25,6 +25,20 @@ Track ac3Track()
     return t;
 }
 
+// 40 s of 24-bit stereo PCM, as in the recorded WAV runs.
+Track wavTrack()
+{
+    Track t;
+    t.signature = Signature::Wav;
+    t.description = {"WAV, 2.0 channels, 0:00:40, 24 bits, 2304kbps, 48kHz"};
+    t.channelNames = k20;
+    t.bits = 24;
+    t.readLine = "Reading WAV...";
+    t.bytes = 2304000 / 8 * 40 + 44;
+    t.analyzeBlocks = 2;
+    return t;
+}
+
 // The tracks below are not among the recorded runs: their texts are made up
 // in the same style.
 
@@ -39,19 +53,6 @@ Track dtsTrack(std::string_view description, int bits, long long bytes)
     t.decoderLine = "Decoding with libDcaDec DTS Decoder...";
     t.bytes = bytes;
     t.analyzeBlocks = 1;
-    return t;
-}
-
-// 40 s of 24-bit stereo PCM, as in the recorded WAV runs; W64 alike.
-Track wavTrack()
-{
-    Track t;
-    t.description = {"WAV, 2.0 channels, 0:00:40, 24 bits, 2304kbps, 48kHz"};
-    t.channelNames = k20;
-    t.bits = 24;
-    t.readLine = "Reading WAV...";
-    t.bytes = 2304000 / 8 * 40 + 44;
-    t.analyzeBlocks = 2;
     return t;
 }
 
