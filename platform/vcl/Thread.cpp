@@ -6,8 +6,8 @@
 #include <QThread>
 #include <exception>
 #include <memory>
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 TThread::TThread(bool CreateSuspended) : createSuspended_(CreateSuspended)
 {
@@ -39,6 +39,8 @@ void TThread::Run()
 {
     {
         std::unique_lock lock(mutex_);
+        systemId_ = ::gettid();
+        released_.notify_all();
         released_.wait(lock, [this] { return release_; });
     }
     if (!terminated_) {
@@ -58,10 +60,20 @@ void TThread::WaitFor()
 
 void TThread::SetPriority(TThreadPriority priority)
 {
+    // Every level stays in the normal class, which shares the processor out
+    // by nice value: the idle level is nice 19, lowest but never starved, as
+    // the idle priority of the original platform gets boosted when starved.
+    // Going back up needs privileges; without them the nice value stays.
+    static constexpr int niceOf[] = {19, 10, 5, 0, -5, -10, -15};
     priority_ = priority;
-    sched_param param{};
-    int policy = priority == tpIdle ? SCHED_IDLE : SCHED_OTHER;
-    pthread_setschedparam(thread_.native_handle(), policy, &param);
+    if (finished_) return;  // its id may be another thread's by now
+    pid_t id;
+    {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return systemId_ != 0; });
+        id = systemId_;
+    }
+    ::setpriority(PRIO_PROCESS, id_t(id), niceOf[priority]);
 }
 
 bool TThread::IsUIThread()

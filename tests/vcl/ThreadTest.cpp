@@ -8,8 +8,13 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <pthread.h>
+#include <fstream>
+#include <iterator>
 #include <sched.h>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+#include "windows.h"
 
 namespace {
 
@@ -66,27 +71,63 @@ TEST(vclThread, ATerminateRequestBeforeTheBodyKeepsItFromBeginning)
     delete p;
 }
 
-TEST(vclThread, IdlePriorityIsTheLowestSchedulingClass)
+// A task's nice value and scheduling class, as /proc shows them.
+struct Scheduling {
+    int nice = -100;
+    int policy = -1;
+    bool operator==(const Scheduling&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Scheduling& s)
 {
-    std::atomic<bool> go{false};
-    Probe* p = NewThread<Probe>(false, [&](Probe&) { while (!go) std::this_thread::yield(); });
+    return out << "nice " << s.nice << ", policy " << s.policy;
+}
+
+Scheduling SchedulingOf(const std::string& statPath)
+{
+    std::ifstream file(statPath);
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream fields(stat.substr(close + 2));  // from the third field, the state
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    if (f.size() < 39) return {};
+    return {std::stoi(f[19 - 3]), std::stoi(f[41 - 3])};
+}
+
+TEST(vclThread, IdlePriorityIsNice19InTheNormalClassAndItsChildrenStartAtNormal)
+{
+    std::atomic<bool> release{false};
+    std::atomic<pid_t> thread{0};
+    std::atomic<DWORD> child{0};
+    HANDLE process = nullptr;
+    Probe* p = NewThread<Probe>(false, [&](Probe&) {
+        thread = gettid();
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // a child started from the idle thread, as the worker starts the converter
+        STARTUPINFOA startup;
+        GetStartupInfoA(&startup);
+        PROCESS_INFORMATION info{};
+        char line[] = "/bin/sleep 30";
+        if (CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
+                           &info)) {
+            CloseHandle(info.hThread);
+            process = info.hProcess;
+            child = info.dwProcessId;
+        }
+    });
     p->SetPriority(tpIdle);
-    go = true;
+    PumpUntil([&] { return thread != 0; });
+    const std::string task = "/proc/self/task/" + std::to_string(thread.load()) + "/stat";
+    EXPECT_EQ(SchedulingOf(task), (Scheduling{19, SCHED_OTHER}));
+    EXPECT_EQ(p->Priority(), tpIdle);
+    release = true;
     PumpUntil([&] { return p->Finished(); });
     delete p;
-    // the body read its policy before the priority dropped or after: test it once more, settled
-    std::atomic<int> policy{-1};
-    std::atomic<bool> release{false};
-    Probe* q = NewThread<Probe>(false, [&](Probe&) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        policy = sched_getscheduler(0);
-    });
-    q->SetPriority(tpIdle);
-    release = true;
-    PumpUntil([&] { return q->Finished(); });
-    EXPECT_EQ(policy, SCHED_IDLE);
-    EXPECT_EQ(q->Priority(), tpIdle);
-    delete q;
+    ASSERT_NE(child, 0u) << "the child did not start";
+    EXPECT_EQ(SchedulingOf("/proc/" + std::to_string(child.load()) + "/stat"), (Scheduling{0, SCHED_OTHER}));
+    TerminateProcess(process, 1);
+    CloseHandle(process);
 }
 
 TEST(vclThread, TheSynchronousCallRunsOnTheUIThreadAndWaits)
