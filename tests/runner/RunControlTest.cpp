@@ -105,6 +105,16 @@ TEST_F(RunControl, TheCloseQuestionIsAskedOnlyWhileARunGoes)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(RunControl, AConverterStartedAfterTheCloseQuestionsKillIsEndedAtOnce)
+{
+    // Yes comes while the worker has not yet started its converter: the kill
+    // finds no id, and the converter the worker starts next must not outlive it.
+    AddScript("a.ac3", "line started\nhang");
+    Start();
+    Worker->KillConverter();  // the UI thread has not let the worker reach the start
+    EXPECT_TRUE(WaitUntil([] { return Worker->Finished(); }, 20000)) << "the converter kept running";
+}
+
 TEST_F(RunControl, SkipAndCancelMoveTheBarsAtOnce)
 {
     AddScript("a.ac3", "progress process 25 30\nhang");
