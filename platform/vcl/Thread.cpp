@@ -1,9 +1,7 @@
 #include "Thread.h"
 
-#include "Forms.h"
+#include "UiThreadCalls.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <exception>
 #include <memory>
 #include <sys/resource.h>
@@ -78,7 +76,7 @@ void TThread::SetPriority(TThreadPriority priority)
 
 bool TThread::IsUIThread()
 {
-    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+    return win::OnUiThread();
 }
 
 namespace {
@@ -89,10 +87,6 @@ struct SyncCall {
     std::condition_variable done;
     bool finished = false;
 };
-
-// A queued call is handed over inside Qt's own locks, which thread checkers
-// can't see into; taking this one on both sides shows them the hand-over.
-std::mutex handOver;
 }  // namespace
 
 void TThread::Synchronize(const std::function<void()>& method)
@@ -103,10 +97,8 @@ void TThread::Synchronize(const std::function<void()>& method)
     }
     auto call = std::make_shared<SyncCall>();
     call->method = method;
-    std::unique_lock posting(handOver);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [call] {
-        { std::lock_guard taken(handOver); }
-        if (Application->Terminated()) return;  // the windows are closing: left undone
+    const win::UiPost posted = win::PostToUiThread([call] {
+        if (win::UiThreadCallsEnded()) return;  // the windows are closing: left undone
         try {
             call->method();
         } catch (...) {
@@ -117,8 +109,9 @@ void TThread::Synchronize(const std::function<void()>& method)
             call->finished = true;
         }
         call->done.notify_all();
-    }, Qt::QueuedConnection);
-    posting.unlock();
+    });
+    // A call that can't be made, or that is dropped unrun, never returns.
+    if (posted != win::UiPost::Posted) win::WaitUntilProcessEnds();
     std::unique_lock lock(call->mutex);
     call->done.wait(lock, [&] { return call->finished; });
     if (call->error) std::rethrow_exception(call->error);

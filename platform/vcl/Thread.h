@@ -36,9 +36,10 @@ public:
     void WaitFor();
 
     // Runs the method on the UI thread and waits until it has run; an
-    // exception it raises is raised again here. Once the program is ending,
-    // the call is never made and never returns: nothing touches the closed
-    // windows, and nothing waits for the thread.
+    // exception it raises is raised again here. Once the main window has
+    // closed, and whatever becomes of the application object, the call is
+    // never made and never returns: nothing touches the closed windows, and
+    // nothing waits for the thread.
     static void Synchronize(const std::function<void()>& method);
     static bool IsUIThread();
 
