@@ -2,6 +2,7 @@
 // onto the UI thread, and its end.
 #include "Forms.h"
 #include "Thread.h"
+#include "UiThreadCalls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -149,6 +150,38 @@ TEST(vclThread, TheSynchronousCallRunsOnTheUIThreadAndWaits)
     EXPECT_TRUE(onUI);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(caught, "from the UI thread");
+    delete p;
+}
+
+TEST(vclThread, OnceTheUIThreadsCallsHaveEndedASynchronousCallIsNeverMadeAndNeverReturns)
+{
+    // One thread's call is queued before the end, the other's after it.
+    std::atomic<int> made{0}, returned{0};
+    std::atomic<bool> second{false};
+    auto call = [&] {
+        TThread::Synchronize([&] { ++made; });
+        ++returned;
+    };
+    std::thread before(call);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // queued by then, as a rule; nothing runs it
+    win::EndUiThreadCalls();
+    std::thread after([&] {
+        second = true;
+        call();
+    });
+    PumpUntil([&] { return second.load(); });
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(returned, 0);
+    before.detach();  // both wait until the process ends
+    after.detach();
+    win::ResumeUiThreadCalls();
+    bool made3 = false;  // and a new start takes calls again
+    Probe* p = NewThread<Probe>(false, [&](Probe&) { TThread::Synchronize([&] { made3 = true; }); });
+    PumpUntil([&] { return p->Finished(); });
+    EXPECT_TRUE(made3);
     delete p;
 }
 
