@@ -38,11 +38,12 @@ test)
     install_missing
     build build
     (cd build && ctest --output-on-failure -j "$jobs")
-    # the whole suite again under AddressSanitizer with UndefinedBehaviorSanitizer,
-    # the runner's tests under ThreadSanitizer
+    # the whole suite again under AddressSanitizer with UndefinedBehaviorSanitizer
+    # (the real-window tests included), and under ThreadSanitizer the runner's,
+    # the layers', the thread class's and the windows' tests
     build build-asan -DVELMORA_SANITIZE=address
     (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE nosanitize)
-    build build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_TEST_DIRS="runner;win;faults"
+    build build-tsan -DVELMORA_SANITIZE=thread -DVELMORA_TEST_DIRS="runner;win;faults;vcl;app"
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE nosanitize)
     ;;
 *)
