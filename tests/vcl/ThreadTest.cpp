@@ -2,6 +2,7 @@
 // onto the UI thread, and its end.
 #include "Forms.h"
 #include "Thread.h"
+#include "../support/Scheduling.h"
 #include "UiThreadCalls.h"
 
 #include <QApplication>
@@ -9,10 +10,7 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <fstream>
-#include <iterator>
 #include <sched.h>
-#include <sstream>
 #include <unistd.h>
 #include <vector>
 #include "windows.h"
@@ -70,30 +68,6 @@ TEST(vclThread, ATerminateRequestBeforeTheBodyKeepsItFromBeginning)
     PumpUntil([&] { return p->Finished(); });
     EXPECT_FALSE(p->ran);
     delete p;
-}
-
-// A task's nice value and scheduling class, as /proc shows them.
-struct Scheduling {
-    int nice = -100;
-    int policy = -1;
-    bool operator==(const Scheduling&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Scheduling& s)
-{
-    return out << "nice " << s.nice << ", policy " << s.policy;
-}
-
-Scheduling SchedulingOf(const std::string& statPath)
-{
-    std::ifstream file(statPath);
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) return {};
-    std::istringstream fields(stat.substr(close + 2));  // from the third field, the state
-    std::vector<std::string> f{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
-    if (f.size() < 39) return {};
-    return {std::stoi(f[19 - 3]), std::stoi(f[41 - 3])};
 }
 
 TEST(vclThread, IdlePriorityIsNice19InTheNormalClassAndItsChildrenStartAtNormal)
