@@ -38,8 +38,9 @@ test)
     install_missing
     build plain
     ctest --preset plain -j "$jobs"
-    # the whole suite again under AddressSanitizer with UndefinedBehaviorSanitizer,
-    # the runner's tests under ThreadSanitizer
+    # the whole suite again under AddressSanitizer with UndefinedBehaviorSanitizer
+    # (the real-window tests included), and under ThreadSanitizer the runner's,
+    # the layers', the thread class's and the windows' tests
     build asan
     ctest --preset asan -j "$jobs"
     build tsan

@@ -75,6 +75,11 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     BStart->SetDoubleBuffered(true);
 }
 
+TForm1::~TForm1()
+{
+    if (Form1 == this) Form1 = nullptr;
+}
+
 void TForm1::Dispatch(void* Message)
 {
     auto* m = static_cast<TMessage*>(Message);

@@ -65,6 +65,8 @@ public:  // published: the layout's controls and the handlers it binds
 
 public:
     explicit TForm1(TComponent* Owner);
+    // Empties Form1: nothing reaches a destroyed window through it.
+    ~TForm1() override;
     void Dispatch(void* Message) override;
     virtual void WMDropFiles(TMessage& Message);
 };

@@ -20,6 +20,11 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner)
                              .Binding());
 }
 
+TForm3::~TForm3()
+{
+    if (Form3 == this) Form3 = nullptr;
+}
+
 void TForm3::Label2Click(TObject*)
 {
     ShellExecuteA(Form3->Handle(), "open", ForumAddress, nullptr, nullptr, SW_SHOW);

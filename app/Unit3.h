@@ -15,6 +15,8 @@ public:  // published
 
 public:
     explicit TForm3(TComponent* Owner);
+    // Empties Form3.
+    ~TForm3() override;
 };
 
 extern TForm3* Form3;

@@ -4,6 +4,9 @@
 //   run_bench batch   100 short files against a plain posix_spawn loop
 //   run_bench output  a 20 MB flood, the pane's append at 1 MB and 10 MB,
 //                     and how late a UI timer gets during the flood
+//   run_bench loaded  files of real work with a progress number every 1 %,
+//                     every core kept busy, against a plain loop under the
+//                     same load
 #include "BenchSupport.h"
 
 #include "Forms.h"
@@ -17,8 +20,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -31,7 +37,9 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The converter run directly, its output to the file given, waited for.
+// The converter run directly, its output to the file given, waited for. It
+// gets a session of its own, as the program starts it (and so, where the
+// kernel groups tasks by session, the same share of the processor).
 void RunDirectly(const std::vector<std::string>& args, const char* output)
 {
     std::vector<char*> argv;
@@ -42,12 +50,16 @@ void RunDirectly(const std::vector<std::string>& args, const char* output)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) == 0) {
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
 }
 
 int Idle()
@@ -97,6 +109,70 @@ int Batch()
                 files, rounds, a, b, ratio, (a - b) / files * 1000, shown ? "" : " (the pane lacks the output!)");
     Summary("batch", "100 files: program / plain loop", Fixed(a, 3) + " s / " + Fixed(b, 3) + " s = " + Fixed(ratio, 3),
             "<= 1.05", ratio <= 1.05);
+    return 0;
+}
+
+// Processes of our own that keep every core busy while they live.
+class FullLoad {
+public:
+    FullLoad()
+    {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long spins = 0;
+                for (;;) spins = spins + 1;
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~FullLoad()
+    {
+        for (pid_t pid : pids_) kill(pid, SIGKILL);
+        for (pid_t pid : pids_) {
+            int status;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        }
+    }
+    FullLoad(const FullLoad&) = delete;
+    FullLoad& operator=(const FullLoad&) = delete;
+    size_t Size() const { return pids_.size(); }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+int Loaded()
+{
+    constexpr int files = 6, rounds = 5, workMs = 400;
+    BenchProgram program;
+    std::vector<QString> sources;
+    for (int i = 0; i < files; ++i)
+        sources.push_back(program.AddScript(QString("w%1.ac3").arg(i, 2, 10, QChar('0')),
+                                            QString("work %1").arg(workMs)));
+    std::vector<std::vector<std::string>> commands;
+    for (const QString& s : sources) commands.push_back(program.ConverterArguments(s));
+
+    std::vector<double> throughProgram, plainLoop;
+    bool ended = true;
+    {
+        FullLoad load;
+        std::printf("loaded: %zu busy processes\n", load.Size());
+        for (int round = 0; round < rounds; ++round) {
+            throughProgram.push_back(program.RunToEnd(10, 120000));
+            ended = ended && Worker && Worker->Finished();
+            double start = WallSeconds();
+            for (const auto& args : commands) RunDirectly(args, "/dev/null");
+            plainLoop.push_back(WallSeconds() - start);
+        }
+    }
+    double a = Median(throughProgram), b = Median(plainLoop), ratio = a / b;
+    std::printf("loaded: %d files of %d ms work each, every core busy, median of %d rounds: program %.2f s, plain "
+                "loop %.2f s, ratio %.3f%s\n",
+                files, workMs, rounds, a, b, ratio, ended ? "" : " (a run did not end!)");
+    Summary("loaded", "6 files of 0.4 s work, cores busy: program / plain loop",
+            Fixed(a, 2) + " s / " + Fixed(b, 2) + " s = " + Fixed(ratio, 3), "<= 1.10", ratio <= 1.10);
     return 0;
 }
 
@@ -196,6 +272,7 @@ int main(int argc, char** argv)
     if (!std::strcmp(which, "idle")) return Idle();
     if (!std::strcmp(which, "batch")) return Batch();
     if (!std::strcmp(which, "output")) return Output();
-    std::fprintf(stderr, "usage: run_bench idle|batch|output\n");
+    if (!std::strcmp(which, "loaded")) return Loaded();
+    std::fprintf(stderr, "usage: run_bench idle|batch|output|loaded\n");
     return 2;
 }

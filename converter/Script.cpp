@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
@@ -45,7 +46,7 @@ constexpr StepKind kSteps[] = {
     {"output", Args::None},      {"exit", Args::Words, 1, 1},   {"crash", Args::Words, 1, 1},
     {"hang", Args::None},        {"ignore-term", Args::None},   {"flood", Args::Words, 1, 2},
     {"spawn-child", Args::Words, 1, 1},                         {"stdin-check", Args::None},
-    {"echo-args", Args::None},   {"close-stdout", Args::None},
+    {"echo-args", Args::None},   {"close-stdout", Args::None},  {"work", Args::Words, 1, 1},
 };
 
 const StepKind* stepKind(std::string_view name)
@@ -177,6 +178,7 @@ private:
     void flood(const Step& step);
     void output();
     void spawnChild(long ms);
+    void work(long ms);
     void stdinCheck();
     [[noreturn]] void crash(int signal);
 
@@ -222,6 +224,7 @@ void Runner::run(const Step& s)
     }
     else if (n == "flood") flood(s);
     else if (n == "spawn-child") spawnChild(number(0));
+    else if (n == "work") work(number(0));
     else if (n == "stdin-check") stdinCheck();
     else if (n == "echo-args") {
         for (int i = 0; i < argc_; ++i)
@@ -283,6 +286,27 @@ void Runner::output()
         transcript_.fail("The destination file \"" + toCp1251(file.path) + "\" could not be created.");
         transcript_.fail("Writing the destination file failed.");
         exit(1);
+    }
+}
+
+double processorSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Processor time, not wall time: the same work however busy the machine is.
+void Runner::work(long ms)
+{
+    const double start = processorSeconds();
+    volatile unsigned long sink = 0;
+    for (int percent = 1; percent <= 100; ++percent) {
+        const double until = start + double(ms) / 1000 * percent / 100;
+        while (processorSeconds() < until)
+            for (int i = 0; i < 1000; ++i)
+                sink = sink + unsigned(i);
+        console_.progress("process", percent);
     }
 }
 

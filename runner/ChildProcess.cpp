@@ -50,8 +50,20 @@ bool Eac3to::StartConverter(AnsiString commandLine)
 {
     std::string line = commandLine.str();
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                        &StartupInfo, &started)) {
+    bool created;
+    {
+        std::lock_guard lock(ChildLock);
+        created = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                                 &StartupInfo, &started);
+        if (created) {
+            ProcessInfo.hProcess = started.hProcess;
+            ProcessInfo.hThread = started.hThread;
+            ProcessInfo.dwThreadId = started.dwThreadId;
+            SetProcessId(started.dwProcessId);
+            if (ConverterEnded) KillProcessById(started.dwProcessId);  // the close was allowed meanwhile
+        }
+    }
+    if (!created) {
         ShowLastError("CreateProcess");
         CloseHandle(StdInRead);
         CloseHandle(StdOutWrite);
@@ -59,10 +71,6 @@ bool Eac3to::StartConverter(AnsiString commandLine)
         CloseHandle(StdInWrite);
         return false;
     }
-    ProcessInfo.hProcess = started.hProcess;
-    ProcessInfo.hThread = started.hThread;
-    ProcessInfo.dwThreadId = started.dwThreadId;
-    SetProcessId(started.dwProcessId);
 
     ExitCode = 0;
     std::memset(Buffer, 0, sizeof Buffer);

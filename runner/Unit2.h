@@ -33,8 +33,9 @@ public:
     // a poll loop that is waiting for the converter.
     void RequestSkip();
     void RequestCancel();
-    // Ends the converter, if one is open, in step with the worker's closing
-    // of its handles, so that the id passed on is always the converter's.
+    // Ends the converter, if one is open, in step with the worker's start of
+    // a converter and closing of its handles, so that the id passed on is
+    // always the converter's; a converter started later is ended at once.
     void KillConverter();
 
 protected:
@@ -59,7 +60,10 @@ private:
     DWORD ExitCode = 0;
     AnsiString Extension;
     HANDLE Wake = nullptr;  // set by a skip or cancel request
-    std::mutex ChildLock;   // the id's reading for a kill against the handles' closing
+    // The converter's start and the storing of its id, and the closing of its
+    // handles, against the reading of the id for a kill.
+    std::mutex ChildLock;
+    bool ConverterEnded = false;  // under ChildLock: KillConverter has been called
 };
 
 // Index of the file being processed; only the worker changes it, others

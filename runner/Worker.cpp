@@ -70,6 +70,7 @@ void Eac3to::RequestCancel()
 void Eac3to::KillConverter()
 {
     std::lock_guard lock(ChildLock);
+    ConverterEnded = true;  // one that starts after this is ended at once
     if (DWORD id = ProcessId()) KillProcessById(id);
 }
 

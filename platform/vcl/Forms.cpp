@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "LayoutReader.h"
+#include "UiThreadCalls.h"
 #include "windows.h"
 
 #include <QApplication>
@@ -180,6 +181,7 @@ void TApplication::Initialize()
     }();
     (void)systemTexts;
     terminated_ = false;
+    win::ResumeUiThreadCalls();
 }
 
 void TApplication::SetTitle(const AnsiString& title)
@@ -200,6 +202,7 @@ void TApplication::Run()
 void TApplication::MainFormClosed()
 {
     terminated_ = true;
+    win::EndUiThreadCalls();  // no other thread's call touches the closing windows
     if (running_) qApp->quit();
 }
 

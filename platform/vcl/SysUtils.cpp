@@ -35,9 +35,10 @@ bool TryStrToInt(const AnsiString& text, int& value)
         if (magnitude > (negative ? 2147483648ull : 2147483647ull)) return false;
         value = negative ? int(-int64_t(magnitude)) : int(magnitude);
     } else {
-        // a hexadecimal number fills the 32 bits, as the library reads it
-        int32_t bits = int32_t(uint32_t(magnitude));
-        value = negative ? -bits : bits;
+        // a hexadecimal number fills the 32 bits, as the library reads it;
+        // negated in unsigned arithmetic, so "-$80000000" wraps to itself
+        uint32_t bits = uint32_t(magnitude);
+        value = int32_t(negative ? 0u - bits : bits);
     }
     return true;
 }

@@ -1,13 +1,11 @@
 #include "Thread.h"
 
-#include "Forms.h"
+#include "UiThreadCalls.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <exception>
 #include <memory>
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 TThread::TThread(bool CreateSuspended) : createSuspended_(CreateSuspended)
 {
@@ -39,6 +37,8 @@ void TThread::Run()
 {
     {
         std::unique_lock lock(mutex_);
+        systemId_ = ::gettid();
+        released_.notify_all();
         released_.wait(lock, [this] { return release_; });
     }
     if (!terminated_) {
@@ -58,15 +58,25 @@ void TThread::WaitFor()
 
 void TThread::SetPriority(TThreadPriority priority)
 {
+    // Every level stays in the normal class, which shares the processor out
+    // by nice value: the idle level is nice 19, lowest but never starved, as
+    // the idle priority of the original platform gets boosted when starved.
+    // Going back up needs privileges; without them the nice value stays.
+    static constexpr int niceOf[] = {19, 10, 5, 0, -5, -10, -15};
     priority_ = priority;
-    sched_param param{};
-    int policy = priority == tpIdle ? SCHED_IDLE : SCHED_OTHER;
-    pthread_setschedparam(thread_.native_handle(), policy, &param);
+    if (finished_) return;  // its id may be another thread's by now
+    pid_t id;
+    {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return systemId_ != 0; });
+        id = systemId_;
+    }
+    ::setpriority(PRIO_PROCESS, id_t(id), niceOf[priority]);
 }
 
 bool TThread::IsUIThread()
 {
-    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+    return win::OnUiThread();
 }
 
 namespace {
@@ -77,10 +87,6 @@ struct SyncCall {
     std::condition_variable done;
     bool finished = false;
 };
-
-// A queued call is handed over inside Qt's own locks, which thread checkers
-// can't see into; taking this one on both sides shows them the hand-over.
-std::mutex handOver;
 }  // namespace
 
 void TThread::Synchronize(const std::function<void()>& method)
@@ -91,10 +97,8 @@ void TThread::Synchronize(const std::function<void()>& method)
     }
     auto call = std::make_shared<SyncCall>();
     call->method = method;
-    std::unique_lock posting(handOver);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [call] {
-        { std::lock_guard taken(handOver); }
-        if (Application->Terminated()) return;  // the windows are closing: left undone
+    const win::UiPost posted = win::PostToUiThread([call] {
+        if (win::UiThreadCallsEnded()) return;  // the windows are closing: left undone
         try {
             call->method();
         } catch (...) {
@@ -105,8 +109,9 @@ void TThread::Synchronize(const std::function<void()>& method)
             call->finished = true;
         }
         call->done.notify_all();
-    }, Qt::QueuedConnection);
-    posting.unlock();
+    });
+    // A call that can't be made, or that is dropped unrun, never returns.
+    if (posted != win::UiPost::Posted) win::WaitUntilProcessEnds();
     std::unique_lock lock(call->mutex);
     call->done.wait(lock, [&] { return call->finished; });
     if (call->error) std::rethrow_exception(call->error);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <sys/types.h>
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
@@ -24,7 +25,7 @@ public:
     // Lets the body of a suspended thread begin.
     void Start();
     void AfterConstruction();
-    // tpIdle is the lowest class this platform schedules a thread in.
+    // The thread's nice value; tpIdle is nice 19 in the normal class.
     void SetPriority(TThreadPriority priority);
     TThreadPriority Priority() const { return priority_; }
     // Only a body that has not begun looks at the request: it never begins.
@@ -35,9 +36,10 @@ public:
     void WaitFor();
 
     // Runs the method on the UI thread and waits until it has run; an
-    // exception it raises is raised again here. Once the program is ending,
-    // the call is never made and never returns: nothing touches the closed
-    // windows, and nothing waits for the thread.
+    // exception it raises is raised again here. Once the main window has
+    // closed, and whatever becomes of the application object, the call is
+    // never made and never returns: nothing touches the closed windows, and
+    // nothing waits for the thread.
     static void Synchronize(const std::function<void()>& method);
     static bool IsUIThread();
 
@@ -50,6 +52,7 @@ private:
     std::mutex mutex_;
     std::condition_variable released_;
     bool release_ = false;
+    pid_t systemId_ = 0;  // the thread's own id, once it runs
     bool createSuspended_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};

@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 #include "CodePage.h"
 #include "LastError.h"
+#include "UiThreadCalls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -94,28 +95,38 @@ public:
     {
     }
 
-    // On the UI thread.
-    void Show() { Finish(ShowBox(owner_, text_, caption_, type_)); }
-
-    void Finish(int answer)
+    // On the UI thread. A box that the program's end closed has no answer.
+    void Show()
     {
-        {
-            std::lock_guard lock(mutex_);
-            if (done_) return;
-            done_ = true;
-            answer_ = answer;
-        }
-        finished_.notify_all();
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return Finish(0, ERROR_NOT_SUPPORTED);
+        if (win::UiThreadCallsEnded()) return;
+        const int answer = ShowBox(owner_, text_, caption_, type_);
+        if (win::UiThreadCallsEnded()) return;
+        Finish(answer, 0);
     }
 
+    // Waits for the answer; with none to come (the call was dropped unrun,
+    // or the program ended while the box was shown) it never returns.
     int Wait()
     {
         std::unique_lock lock(mutex_);
         finished_.wait(lock, [this] { return done_; });
+        if (error_) SetLastError(error_);
         return answer_;
     }
 
 private:
+    void Finish(int answer, DWORD error)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+            answer_ = answer;
+            error_ = error;
+        }
+        finished_.notify_all();
+    }
+
     std::mutex mutex_;
     std::condition_variable finished_;
     const HWND owner_;
@@ -123,19 +134,7 @@ private:
     const UINT type_;
     bool done_ = false;
     int answer_ = 0;
-};
-
-// The queued call; if it is destroyed without having run, the request ends with 0.
-class BoxCall {
-public:
-    explicit BoxCall(std::shared_ptr<BoxRequest> request) : request_(std::move(request)) {}
-    ~BoxCall() { request_->Finish(0); }
-    BoxCall(const BoxCall&) = delete;
-    BoxCall& operator=(const BoxCall&) = delete;
-    void Run() { request_->Show(); }
-
-private:
-    std::shared_ptr<BoxRequest> request_;
+    DWORD error_ = 0;
 };
 
 }  // namespace
@@ -161,29 +160,22 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     }
     if (answerer) return answerer(hWnd, text, caption, uType);
 
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!qobject_cast<QApplication*>(app)) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return 0;
+    if (win::OnUiThread()) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return 0;
+        }
+        return ShowBox(hWnd, text, caption, uType);
     }
-    if (QThread::currentThread() == app->thread()) return ShowBox(hWnd, text, caption, uType);
 
-    // Queued to the UI thread, and waited for with a lock and condition of
-    // our own: a blocking queued call synchronises inside Qt, where thread
-    // checkers can't see it, and this way a call the application drops
-    // unrun (it is going away) still wakes us, with 0.
+    // Queued to the UI thread and waited for with a lock and condition of
+    // our own. Once the program is ending, the box is never shown and the
+    // call never returns, as any other call onto the UI thread.
     auto request = std::make_shared<BoxRequest>(hWnd, text, caption, uType);
-    auto call = std::make_shared<BoxCall>(request);
-    {
-        // Qt hands the call over inside its own locks, which thread checkers
-        // can't see into; this lock, taken on both sides, shows them.
-        static std::mutex handOver;
-        std::lock_guard posting(handOver);
-        QMetaObject::invokeMethod(app, [call] {
-            { std::lock_guard taken(handOver); }
-            call->Run();
-        }, Qt::QueuedConnection);
-        call.reset();
+    switch (win::PostToUiThread([request] { request->Show(); })) {
+    case win::UiPost::Posted: return request->Wait();
+    case win::UiPost::NoUiThread: SetLastError(ERROR_NOT_SUPPORTED); return 0;
+    case win::UiPost::Ended: break;
     }
-    return request->Wait();
+    win::WaitUntilProcessEnds();
 }

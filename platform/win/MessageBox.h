@@ -27,7 +27,9 @@ inline constexpr int IDNO = 7;
 // 8-bit code page text; a null caption is "Error". Callable from any thread:
 // off the UI thread the box is shown by the UI thread while the caller waits.
 // Without an owner the box is not modal and leaves every window usable;
-// with one it is application-modal over it. Without a QApplication: 0.
+// with one it is application-modal over it. Without a QApplication: 0. Off
+// the UI thread, once that takes no more calls (the program is ending), the
+// call never returns.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 namespace win {

@@ -6,18 +6,70 @@
 #include "ProcessRegistry.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <spawn.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace {
+
+// A child gets the scheduling of the thread that spawns it, and a nice value
+// once raised can't come down again without privileges. On the original
+// platform a child starts at normal priority whatever thread starts it, so
+// every child is spawned by this thread, made while the program starts, at
+// the process's own priority. It is never destroyed: a thread still starting
+// a child as the process ends must not find it gone.
+class Spawner {
+public:
+    static Spawner& Instance()
+    {
+        static Spawner* spawner = new Spawner;
+        return *spawner;
+    }
+
+    // Runs the spawn on the spawner's thread and returns its result.
+    int Run(const std::function<int()>& spawn)
+    {
+        std::lock_guard oneAtATime(callMutex_);
+        std::unique_lock lock(mutex_);
+        job_ = &spawn;
+        wake_.notify_all();
+        done_.wait(lock, [this] { return job_ == nullptr; });
+        return result_;
+    }
+
+private:
+    Spawner() { std::thread([this] { Serve(); }).detach(); }
+
+    [[noreturn]] void Serve()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return job_ != nullptr; });
+            result_ = (*job_)();
+            job_ = nullptr;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex callMutex_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<int()>* job_ = nullptr;
+    int result_ = 0;
+};
+
+// made on the program's first thread, before anything can lower it
+[[maybe_unused]] const Spawner& startupSpawner = Spawner::Instance();
 
 // Stands for the child's main thread; only closing it is meaningful.
 class ThreadPlaceholder final : public win::KernelObject {};
@@ -168,8 +220,10 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, SECURITY_ATTR
     // program is reported here and not as a child that exits with 127.
     pid_t pid = 0;
     const bool searchPath = program.find('/') == std::string::npos;
-    int rc = searchPath ? posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), env)
-                        : posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), env);
+    int rc = Spawner::Instance().Run([&] {
+        return searchPath ? posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), env)
+                          : posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), env);
+    });
     if (rc != 0) {
         win::SetLastErrorFromErrno(rc);
         return FALSE;

@@ -53,6 +53,16 @@ TEST_F(Startup, CreatesBothWindowsShowsTheMainOneAndReturnsZero)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(Startup, TheWindowsGlobalsAreEmptiedWhenTheWindowsAreDestroyed)
+{
+    CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    ASSERT_NE(Form3, nullptr);
+    Application->DestroyForms();
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Form3, nullptr);
+}
+
 struct BrokenLayout {
     const char* name;
     const char* resource;

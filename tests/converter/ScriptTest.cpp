@@ -62,6 +62,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, converterScriptSteps,
         StepCase{"LineIsPaddedInCodePage1251", "line Привет, 世界", {padded("\xCF\xF0\xE8\xE2\xE5\xF2, ??")}},
         StepCase{"ProgressCountsBothWays", "progress analyze 1 3\nprogress process 100 99 1",
                  {"analyze: 1%\r\n", "analyze: 2%\r\n", "analyze: 3%\r\n", "process: 100%\r\n", "process: 99%\r\n"}},
+        StepCase{"WorkWritesAProgressNumberEveryPercent", "work 20", [] {
+                     std::vector<std::string> each;
+                     for (int n = 1; n <= 100; ++n) each.push_back("process: " + std::to_string(n) + "%\r\n");
+                     return each;
+                 }()},
         StepCase{"CommentsAndBlankLinesAreSkipped", "\n# write no\n   \nwrite yes", {"yes"}},
         StepCase{"ExitStopsTheScript", "write x\nexit 3\nwrite never", {"x"}, 3},
         StepCase{"ExitCodeIsEightBits", "exit 259", {}, 3},

@@ -1,5 +1,9 @@
 // Start, skip, cancel and the close question, as the user drives a run.
 #include "RunFixture.h"
+#include "../support/Scheduling.h"
+
+#include <filesystem>
+#include <sched.h>
 
 #include <QCloseEvent>
 #include <QProgressBar>
@@ -103,6 +107,32 @@ TEST_F(RunControl, TheCloseQuestionIsAskedOnlyWhileARunGoes)
     boxes.clear();
     EXPECT_TRUE(AskToClose());  // after the run
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RunControl, AConverterStartedAfterTheCloseQuestionsKillIsEndedAtOnce)
+{
+    // Yes comes while the worker has not yet started its converter: the kill
+    // finds no id, and the converter the worker starts next must not outlive it.
+    AddScript("a.ac3", "line started\nhang");
+    Start();
+    Worker->KillConverter();  // the UI thread has not let the worker reach the start
+    EXPECT_TRUE(WaitUntil([] { return Worker->Finished(); }, 20000)) << "the converter kept running";
+}
+
+TEST_F(RunControl, TheWorkerRunsAtNice19AndItsConverterAtNormalPriority)
+{
+    AddScript("a.ac3", "hang");
+    Start();
+    ASSERT_TRUE(WaitUntil([] { return Worker->ProcessId() != 0; }));
+    EXPECT_EQ(SchedulingOf("/proc/" + std::to_string(Worker->ProcessId()) + "/stat"), (Scheduling{0, SCHED_OTHER}));
+    // the worker is this process's one thread at nice 19; none is in the idle class
+    std::vector<Scheduling> atLowest;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        Scheduling s = SchedulingOf(task.path() / "stat");
+        if (s.nice == 19 || s.policy == SCHED_IDLE) atLowest.push_back(s);
+    }
+    EXPECT_EQ(atLowest, (std::vector<Scheduling>{{19, SCHED_OTHER}}));
+    Form1->BStopClick(nullptr);
 }
 
 TEST_F(RunControl, SkipAndCancelMoveTheBarsAtOnce)

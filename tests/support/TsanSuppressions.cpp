@@ -4,7 +4,7 @@
 // themselves (the painting pool's work, a queued call's event, GLib's slice
 // memory) looks unsynchronised. So the memory calls they make are left out,
 // as their other accesses are; our code stays checked, and our own
-// hand-overs are made visible in the code (TThread::Synchronize).
+// hand-overs are made visible in the code (win::PostToUiThread).
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
 {

@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, vclStrToInt, testing::Values(
     NumberCase{"-5", true, -5}, NumberCase{"$1F", true, 31}, NumberCase{"0x10", true, 16},
     NumberCase{"X10", true, 16}, NumberCase{"-$10", true, -16}, NumberCase{"2147483647", true, 2147483647},
     NumberCase{"-2147483648", true, -2147483647 - 1}, NumberCase{"$FFFFFFFF", true, -1},
+    NumberCase{"$80000000", true, -2147483647 - 1}, NumberCase{"-$80000000", true, -2147483647 - 1},
+    NumberCase{"-$7FFFFFFF", true, -2147483647}, NumberCase{"-$FFFFFFFF", true, 1},
     NumberCase{"", false, 0}, NumberCase{" ", false, 0}, NumberCase{"45 ", false, 0},
     NumberCase{"4 5", false, 0}, NumberCase{"4.5", false, 0}, NumberCase{"$", false, 0},
     NumberCase{"2147483648", false, 0}, NumberCase{"abc", false, 0}, NumberCase{"+", false, 0}),

@@ -2,14 +2,18 @@
 // onto the UI thread, and its end.
 #include "Forms.h"
 #include "Thread.h"
+#include "../support/Scheduling.h"
+#include "UiThreadCalls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
+#include <vector>
+#include "windows.h"
 
 namespace {
 
@@ -66,27 +70,39 @@ TEST(vclThread, ATerminateRequestBeforeTheBodyKeepsItFromBeginning)
     delete p;
 }
 
-TEST(vclThread, IdlePriorityIsTheLowestSchedulingClass)
+TEST(vclThread, IdlePriorityIsNice19InTheNormalClassAndItsChildrenStartAtNormal)
 {
-    std::atomic<bool> go{false};
-    Probe* p = NewThread<Probe>(false, [&](Probe&) { while (!go) std::this_thread::yield(); });
+    std::atomic<bool> release{false};
+    std::atomic<pid_t> thread{0};
+    std::atomic<DWORD> child{0};
+    HANDLE process = nullptr;
+    Probe* p = NewThread<Probe>(false, [&](Probe&) {
+        thread = gettid();
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // a child started from the idle thread, as the worker starts the converter
+        STARTUPINFOA startup;
+        GetStartupInfoA(&startup);
+        PROCESS_INFORMATION info{};
+        char line[] = "/bin/sleep 30";
+        if (CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
+                           &info)) {
+            CloseHandle(info.hThread);
+            process = info.hProcess;
+            child = info.dwProcessId;
+        }
+    });
     p->SetPriority(tpIdle);
-    go = true;
+    PumpUntil([&] { return thread != 0; });
+    const std::string task = "/proc/self/task/" + std::to_string(thread.load()) + "/stat";
+    EXPECT_EQ(SchedulingOf(task), (Scheduling{19, SCHED_OTHER}));
+    EXPECT_EQ(p->Priority(), tpIdle);
+    release = true;
     PumpUntil([&] { return p->Finished(); });
     delete p;
-    // the body read its policy before the priority dropped or after: test it once more, settled
-    std::atomic<int> policy{-1};
-    std::atomic<bool> release{false};
-    Probe* q = NewThread<Probe>(false, [&](Probe&) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        policy = sched_getscheduler(0);
-    });
-    q->SetPriority(tpIdle);
-    release = true;
-    PumpUntil([&] { return q->Finished(); });
-    EXPECT_EQ(policy, SCHED_IDLE);
-    EXPECT_EQ(q->Priority(), tpIdle);
-    delete q;
+    ASSERT_NE(child, 0u) << "the child did not start";
+    EXPECT_EQ(SchedulingOf("/proc/" + std::to_string(child.load()) + "/stat"), (Scheduling{0, SCHED_OTHER}));
+    TerminateProcess(process, 1);
+    CloseHandle(process);
 }
 
 TEST(vclThread, TheSynchronousCallRunsOnTheUIThreadAndWaits)
@@ -108,6 +124,38 @@ TEST(vclThread, TheSynchronousCallRunsOnTheUIThreadAndWaits)
     EXPECT_TRUE(onUI);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(caught, "from the UI thread");
+    delete p;
+}
+
+TEST(vclThread, OnceTheUIThreadsCallsHaveEndedASynchronousCallIsNeverMadeAndNeverReturns)
+{
+    // One thread's call is queued before the end, the other's after it.
+    std::atomic<int> made{0}, returned{0};
+    std::atomic<bool> second{false};
+    auto call = [&] {
+        TThread::Synchronize([&] { ++made; });
+        ++returned;
+    };
+    std::thread before(call);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // queued by then, as a rule; nothing runs it
+    win::EndUiThreadCalls();
+    std::thread after([&] {
+        second = true;
+        call();
+    });
+    PumpUntil([&] { return second.load(); });
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(returned, 0);
+    before.detach();  // both wait until the process ends
+    after.detach();
+    win::ResumeUiThreadCalls();
+    bool made3 = false;  // and a new start takes calls again
+    Probe* p = NewThread<Probe>(false, [&](Probe&) { TThread::Synchronize([&] { made3 = true; }); });
+    PumpUntil([&] { return p->Finished(); });
+    EXPECT_TRUE(made3);
     delete p;
 }
 

@@ -1,4 +1,5 @@
 #include "ChildProcesses.h"
+#include "UiThreadCalls.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -205,4 +207,48 @@ TEST(winMessageBox, WorkerThreadsBoxLeavesTheWindowsUsable)
     EXPECT_TRUE(answerer.seen.mainEnabled);
     EXPECT_EQ(answerer.seen.parent, nullptr);
     EXPECT_GT(ticks, 0);
+}
+
+// A worker's box that is shown when the program ends has no answer: the
+// worker never goes on into the closing windows. Nor is a new one shown.
+TEST(winMessageBox, OnceTheUIThreadsCallsHaveEndedAWorkersBoxNeverReturns)
+{
+    std::atomic<int> returned{0};
+    auto worker = [&](const char* title) {
+        MessageBoxA(nullptr, "The system cannot find the file specified.", title, MB_ICONINFORMATION);
+        ++returned;
+    };
+    std::thread shown(worker, "CreateProcess");
+    std::optional<std::thread> later;
+    bool closed = false;
+    QTimer poll;  // runs inside the box's own loop too
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (closed) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            closed = true;
+            win::EndUiThreadCalls();
+            box->reject();  // closed by the program's end
+            later.emplace(worker, "CreatePipe");
+            return;
+        }
+    });
+    poll.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    while (!closed && clock.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(closed) << "the box was never shown";
+    clock.restart();
+    bool anotherShown = false;
+    while (clock.elapsed() < 300) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible()) anotherShown = true;
+    }
+    EXPECT_FALSE(anotherShown);
+    EXPECT_EQ(returned, 0);
+    shown.detach();  // both wait until the process ends
+    later->detach();
+    win::ResumeUiThreadCalls();
 }
