@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
@@ -44,7 +45,8 @@ constexpr StepKind kSteps[] = {
     {"progress", Args::Words, 3, 4},                            {"sleep", Args::Words, 1, 1},
     {"output", Args::None},      {"exit", Args::Words, 1, 1},   {"crash", Args::Words, 1, 1},
     {"hang", Args::None},        {"ignore-term", Args::None},   {"flood", Args::Words, 1, 2},
-    {"spawn-child", Args::Words, 1, 1},                         {"stdin-check", Args::None},
+    {"spawn-child", Args::Words, 1, 1},                         {"spawn-writer", Args::Words, 2, 2},
+    {"stdin-check", Args::None},
     {"echo-args", Args::None},   {"close-stdout", Args::None},
 };
 
@@ -177,6 +179,7 @@ private:
     void flood(const Step& step);
     void output();
     void spawnChild(long ms);
+    void spawnWriter(long pauseMs, long lifetimeMs);
     void stdinCheck();
     [[noreturn]] void crash(int signal);
 
@@ -222,6 +225,7 @@ void Runner::run(const Step& s)
     }
     else if (n == "flood") flood(s);
     else if (n == "spawn-child") spawnChild(number(0));
+    else if (n == "spawn-writer") spawnWriter(number(0), number(1));
     else if (n == "stdin-check") stdinCheck();
     else if (n == "echo-args") {
         for (int i = 0; i < argc_; ++i)
@@ -296,6 +300,43 @@ void Runner::spawnChild(long ms)
     // Not waited for: it is meant to outlive us holding the pipe.
     if (posix_spawn(&pid, program, nullptr, nullptr, args, environ) != 0)
         console_.line("Script error: /bin/sleep could not be started");
+}
+
+void Runner::spawnWriter(long pauseMs, long lifetimeMs)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        console_.line("Script error: the writer could not be started");
+        return;
+    }
+    if (pid > 0)
+        return; // not waited for: it is meant to outlive us, writing
+    // The writer: our stdout, until a write fails (no reader left) or its
+    // time is up.
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const auto elapsedMs = [&] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+    };
+    std::string block;
+    for (long n = 1; elapsedMs() < lifetimeMs; ++n) {
+        block = "left behind " + std::to_string(n) + "\r\n";
+        if (pauseMs == 0)
+            while (block.size() < 65536)
+                block += "left behind " + std::to_string(++n) + "\r\n";
+        for (std::size_t at = 0; at < block.size();) {
+            const ssize_t written = ::write(STDOUT_FILENO, block.data() + at, block.size() - at);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                ::_exit(0);
+            at += std::size_t(written);
+        }
+        sleepMs(pauseMs);
+    }
+    ::_exit(0);
 }
 
 void Runner::stdinCheck()

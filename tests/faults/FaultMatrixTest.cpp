@@ -106,8 +106,14 @@ TEST_P(FaultMatrix, RunGoesOnAndLeavesNothingBehind)
     EXPECT_EQ(CountOf(A("[УВАГА] Обробку файлу було скасовано користувачем.").str()), f.end == End::Skipped ? 1 : 0);
     EXPECT_GT(pane.find(Next), pane.rfind(A("[УВАГА] Обробка файлу - ").str())) << "the second file did not run";
 
-    // The grandchild outlives the run: the run did not wait for the pipe's end.
-    std::vector<pid_t> grandchildren = ProcessesWithEnvironment(Marker, std::to_string(getpid()));
+    // A grandchild that sleeps outlives the run: the run did not wait for the
+    // pipe's end. One that writes ends once the run has closed its read end
+    // (at its next write, so give it a moment).
+    std::vector<pid_t> grandchildren;
+    WaitUntil([&] {
+        grandchildren = ProcessesWithEnvironment(Marker, std::to_string(getpid()));
+        return grandchildren.empty() == !f.leavesGrandchild;
+    }, 5000);
     EXPECT_EQ(grandchildren.empty(), !f.leavesGrandchild);
     for (pid_t pid : grandchildren) kill(pid, SIGKILL);
 
@@ -147,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Converter, FaultMatrix, testing::Values(
           Setup::None, End::Skipped, 30},
     Fault{"StartsAChildOfItsOwn", "line before the fault\nspawn-child 30000\nline parent done\nexit 0",
           {Before, "parent done"}, false, Setup::None, End::Itself, 0, true},
+    Fault{"LeavesAWriterBehind", "line before the fault\nspawn-writer 20 40000\nline parent done\nexit 0",
+          {Before, "parent done", "left behind 1\r\n"}},
     Fault{"ProgramFolderNotWritable", "line before the fault\nexit 0", {Before}, false, Setup::RunLogIsFolder},
     Fault{"OutputFolderMissing", "line before the fault\noutput", {Before}, true, Setup::NoOutputFolder}),
     [](const auto& info) { return std::string(info.param.name); });
