@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "Transcript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -134,24 +135,23 @@ std::string scriptText(const std::string& text) { return decodeEscapes(toCp1251(
 
 std::string floodBlock(std::size_t& lineNumber, std::size_t& column, std::size_t lineLength, std::size_t bytes)
 {
-    // Line n: its number in 8 digits, a blank, then A..Z over and over.
+    // Line n: its number in 8 digits, a blank, then A..Z over and over; made
+    // from one pattern with only the number changed, so a flood outruns any
+    // reader.
+    std::string pattern;
+    for (std::size_t c = 0; c < lineLength; ++c)
+        pattern += c < 9 ? ' ' : char('A' + (c - 9) % 26);
+    pattern += "\r\n";
     std::string out;
     out.reserve(bytes);
     char digits[16];
     while (out.size() < bytes) {
-        if (column < lineLength) {
-            if (column < 9) {
-                std::snprintf(digits, sizeof digits, "%08zu ", lineNumber % 100000000);
-                out += digits[column];
-            } else {
-                out += char('A' + (column - 9) % 26);
-            }
-            ++column;
-        } else if (column == lineLength) {
-            out += '\r';
-            ++column;
-        } else {
-            out += '\n';
+        std::snprintf(digits, sizeof digits, "%08zu ", lineNumber % 100000000);
+        pattern.replace(0, std::min<std::size_t>(9, lineLength), digits, std::min<std::size_t>(9, lineLength));
+        const std::size_t take = std::min(pattern.size() - column, bytes - out.size());
+        out.append(pattern, column, take);
+        column += take;
+        if (column == pattern.size()) {
             column = 0;
             ++lineNumber;
         }

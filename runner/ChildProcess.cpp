@@ -4,6 +4,7 @@
 #include "Unit2.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 constexpr DWORD ChunkSize = 1023;  // the byte after a chunk stays zero
@@ -74,7 +75,7 @@ void Eac3to::PollConverter()
 {
     ResetEvent(Wake);
     for (;;) {
-        if ((SkipFile || CancelAll) && ProcessId() != 0) {
+        if (Requested() && ProcessId() != 0) {
             bool cancel = CancelAll, skip = SkipFile;
             Synchronize([&] {
                 int count = Form1->FileList->Items()->Count();
@@ -98,6 +99,9 @@ void Eac3to::PollConverter()
         GetExitCodeProcess(ProcessInfo.hProcess, &ExitCode);
         ended = ended || ExitCode != STILL_ACTIVE;
         if (ended) {
+            // Its end and its last output often come at once: what it wrote
+            // is shown first, and its last progress number counts.
+            Drain();
             int bar = 0;
             if (ExitCode != 0 && !SkipFile && !CancelAll)
                 Synchronize([&] { bar = Form1->ProgressBar1->Position(); });
@@ -113,31 +117,43 @@ void Eac3to::PollConverter()
             WaitForMultipleObjects(3, waitFor, FALSE, INFINITE);
             continue;
         }
-        std::memset(Buffer, 0, sizeof Buffer);
-        ReadWaiting(TotalWaiting);
+        // The pipe is emptied before the next look at the requests and the
+        // end; a request stops the reading, so no flood can hold it off.
+        while (BytesRead != 0 && !Requested()) {
+            std::memset(Buffer, 0, sizeof Buffer);
+            ReadWaiting(TotalWaiting, [this](DWORD) { return Requested(); });
+            PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
+        }
     }
 }
 
-void Eac3to::ReadWaiting(DWORD totalWaiting)
+bool Eac3to::Requested() const
+{
+    return SkipFile || CancelAll;
+}
+
+DWORD Eac3to::ReadWaiting(DWORD totalWaiting, const std::function<bool(DWORD taken)>& stop)
 {
     if (totalWaiting <= ChunkSize) {
         ReadFile(StdOutRead, Buffer, ChunkSize, &BytesRead, nullptr);
         HandOn();
-        return;
+        return BytesRead;
     }
     AnsiString burst;
+    DWORD taken = 0;
     for (;;) {
         ReadFile(StdOutRead, Buffer, ChunkSize, &BytesRead, nullptr);
+        taken += BytesRead;
         burst += TranslateOutput(AnsiString(Buffer));  // each chunk up to its first zero byte
         std::memset(Buffer, 0, sizeof Buffer);
         DWORD left = 0;
         PeekNamedPipe(StdOutRead, nullptr, 0, nullptr, &left, nullptr);
-        const bool last = BytesRead != ChunkSize || left == 0;
+        const bool last = BytesRead != ChunkSize || left == 0 || stop(taken);
         if (last || burst.Length() >= BurstBytes) {
             ShowInPane(burst);
             burst = AnsiString();
         }
-        if (last) return;
+        if (last) return taken;
     }
 }
 
@@ -170,11 +186,19 @@ void Eac3to::FailureReport()
 
 void Eac3to::Drain()
 {
-    for (;;) {
-        PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
-        if (BytesRead == 0) return;
+    // Once the converter has ended, all it wrote is in the pipe: the drain
+    // takes that much. A process it left behind that goes on writing could
+    // otherwise keep the pipe from ever being empty. A request that comes
+    // meanwhile ends the drain too.
+    const bool requested = Requested();
+    PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
+    const DWORD held = TotalWaiting;
+    const auto done = [&](DWORD taken) { return taken >= held || (!requested && Requested()); };
+    DWORD taken = 0;
+    while (BytesRead != 0 && !done(taken)) {
         std::memset(Buffer, 0, sizeof Buffer);
-        ReadWaiting(TotalWaiting);
+        taken += ReadWaiting(TotalWaiting, [&](DWORD more) { return done(taken + more); });
+        PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
     }
 }
 

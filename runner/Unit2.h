@@ -8,6 +8,7 @@
 #include "windows.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 class Eac3to : public TThread {
@@ -45,7 +46,11 @@ private:
     bool CreatePipes();
     bool StartConverter(AnsiString commandLine);
     void PollConverter();
-    void ReadWaiting(DWORD totalWaiting);
+    // A skip or cancel request is pending.
+    bool Requested() const;
+    // Reads what the peek found waiting, as one chunk or chunk after chunk,
+    // handing each on; stop(bytes taken so far) ends it early. The bytes taken.
+    DWORD ReadWaiting(DWORD totalWaiting, const std::function<bool(DWORD taken)>& stop);
     void HandOn();
     void FailureReport();
     void Drain();

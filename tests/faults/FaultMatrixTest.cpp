@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Converter, FaultMatrix, testing::Values(
     Fault{"StartsAChildOfItsOwn", "line before the fault\nspawn-child 30000\nline parent done\nexit 0",
           {Before, "parent done"}, false, Setup::None, End::Itself, 0, true},
     Fault{"LeavesAWriterBehind", "line before the fault\nspawn-writer 20 40000\nline parent done\nexit 0",
-          {Before, "parent done", "left behind 1\r\n"}},
+          {Before, "parent done"}},
     Fault{"ProgramFolderNotWritable", "line before the fault\nexit 0", {Before}, false, Setup::RunLogIsFolder},
     Fault{"OutputFolderMissing", "line before the fault\noutput", {Before}, true, Setup::NoOutputFolder}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -53,16 +53,26 @@ TEST_F(ChildProcess, AFailureBelow99IsReportedWithTheConvertersLog)
     ExpectWindowGivenBack();
 }
 
-TEST_F(ChildProcess, OutputWrittenJustBeforeAFailureFollowsTheReport)
+TEST_F(ChildProcess, OutputWrittenJustBeforeAFailureComesBeforeTheReport)
 {
     AddScript("a.ac3", "log-error broken\nline last words\nexit 2");
     RunToEnd();
     QStringList lines = PaneLines();
     int report = lines.indexOf(Failure), words = lines.indexOf("last words ");
-    ASSERT_GE(report, 0);
     ASSERT_GE(words, 0);
-    // the child may have ended before the worker looked: then its words follow the closing dashes
-    if (words > report) EXPECT_EQ(lines[words - 2], Dashes);
+    EXPECT_EQ(report, words + 1) << Pane().toStdString();
+    EXPECT_EQ(lines.mid(report + 6).join("\n").toStdString(), "broken  <ERROR>\nlast words\n" + Dashes.toStdString() + "\n");
+}
+
+// The last progress number and the end come at once, in one wake-up of the
+// worker as often as not: the number still counts.
+TEST_F(ChildProcess, NinetyNineThenANonZeroEndIsDone)
+{
+    for (int i = 0; i < 10; ++i) AddScript(QString("f%1.ac3").arg(i), "progress process 99 99\nexit 1");
+    RunToEnd();
+    EXPECT_EQ(Count(Failure), 0) << Pane().toStdString();
+    EXPECT_EQ(PaneLines().filter(QString::fromUtf8("Обробка файлу")).size(), 10);
+    ExpectWindowGivenBack();
 }
 
 TEST_F(ChildProcess, ACrashAndAnOutsideEndAreFailures)
