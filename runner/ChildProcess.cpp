@@ -162,6 +162,14 @@ void Eac3to::HandOn()
     ShowInPane(TranslateOutput(AnsiString(Buffer)));  // up to the first zero byte
 }
 
+// A converter that ends without writing its log (it crashed, or never began)
+// must not have the previous file's log shown as its own: the old one goes
+// before it starts, and one that won't go is never shown.
+void Eac3to::ForgetOldLog()
+{
+    OldLogStays = !DeleteFileA((ProgramFolder() + "log.txt").c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
 void Eac3to::FailureReport()
 {
     AnsiString logName = ProgramFolder() + "log.txt";
@@ -172,12 +180,16 @@ void Eac3to::FailureReport()
         Form1->ProgressBar1->SetPosition(100);
         Form1->Progress1->SetPosition(CurrentFile * 100 + 100);
         Form1->Memo2->Clear();
+        bool loaded = false;
         try {
-            Form1->Memo2->Lines()->LoadFromFile(logName);
+            if (!OldLogStays) {
+                Form1->Memo2->Lines()->LoadFromFile(logName);
+                loaded = true;
+            }
         } catch (const Exception&) {
-            // the report says so where the log would stand, and the run goes on
-            Form1->Memo2->SetText("[ПОМИЛКА] Не вдалося прочитати лог eac3to: " + logName + "\r\n");
         }
+        // the report says so where the log would stand, and the run goes on
+        if (!loaded) Form1->Memo2->SetText("[ПОМИЛКА] Не вдалося прочитати лог eac3to: " + logName + "\r\n");
         AppendText(Form1->Memo1, Form1->Memo2->Text());
         AddLine(Form1->Memo1, Dashes + "\r\n");
         ScrollToEnd(Form1->Memo1);

@@ -52,6 +52,7 @@ private:
     // handing each on; stop(bytes taken so far) ends it early. The bytes taken.
     DWORD ReadWaiting(DWORD totalWaiting, const std::function<bool(DWORD taken)>& stop);
     void HandOn();
+    void ForgetOldLog();
     void FailureReport();
     void Drain();
     void CloseFileHandles();
@@ -63,6 +64,7 @@ private:
     DWORD TotalWaiting = 0;
     DWORD ExitCode = 0;
     AnsiString Extension;
+    bool OldLogStays = false;  // a log.txt from before this file's converter could not be removed
     HANDLE Wake = nullptr;  // set by a skip or cancel request
     std::mutex ChildLock;   // the id's reading for a kill against the handles' closing
 };

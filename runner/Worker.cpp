@@ -119,6 +119,7 @@ void Eac3to::Execute()
             AddLine(Form1->Memo1, "[УВАГА] Обробка файлу - " + input);
             ScrollToEnd(Form1->Memo1);
         });
+        ForgetOldLog();
         if (!StartConverter(commandLine)) break;
         PollConverter();
         Drain();

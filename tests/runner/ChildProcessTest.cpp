@@ -114,6 +114,29 @@ TEST_F(ChildProcess, AnUnreadableLogIsSaidInItsPlace)
     ExpectWindowGivenBack();
 }
 
+// A converter that ends without a log of its own: what an earlier file or
+// run left as "log.txt" is not its log.
+TEST_F(ChildProcess, ALogTheConverterDidNotWriteIsNeverShown)
+{
+    QFile old(programFolder + "log.txt");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier run's log\r\n");
+    old.close();
+    AddScript("a.ac3", "nolog\nexit 1");
+    AddScript("b.ac3", "log-error the second file's log\nexit 1");
+    AddScript("c.ac3", "crash SEGV");
+    RunToEnd();
+    const QString unreadable = QString::fromUtf8("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ") + programFolder + "log.txt";
+    QStringList lines = PaneLines();
+    ASSERT_EQ(Count(Failure), 3) << Pane().toStdString();
+    EXPECT_EQ(Count(unreadable), 2);
+    EXPECT_EQ(lines[lines.indexOf(Failure) + 3], unreadable);
+    EXPECT_EQ(lines[lines.lastIndexOf(Failure) + 3], unreadable);
+    EXPECT_EQ(lines.filter("the second file's log").size(), 1);
+    EXPECT_FALSE(Pane().contains("an earlier run's log"));
+    ExpectWindowGivenBack();
+}
+
 TEST_F(ChildProcess, AZeroByteEndsItsChunksText)
 {
     AddScript("a.ac3", "write before\\0after\\r\\n\nsleep 1000\nline next chunk");
