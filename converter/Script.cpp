@@ -20,6 +20,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -42,7 +43,7 @@ constexpr StepKind kSteps[] = {
     {"write", Args::Text},       {"write-err", Args::Text},     {"line", Args::Text},
     {"error", Args::Text},       {"log", Args::Text},           {"log-error", Args::Text},
     {"log-warning", Args::Text}, {"log-raw", Args::Text},       {"nolog", Args::None},
-    {"log-now", Args::None},     {"log-lock", Args::Words, 1, 1},
+    {"log-now", Args::None},     {"log-lock", Args::Words, 1, 1}, {"log-fifo", Args::None},
     {"progress", Args::Words, 3, 4},                            {"sleep", Args::Words, 1, 1},
     {"output", Args::None},      {"exit", Args::Words, 1, 1},   {"crash", Args::Words, 1, 1},
     {"hang", Args::None},        {"ignore-term", Args::None},   {"flood", Args::Words, 1, 2},
@@ -212,6 +213,13 @@ void Runner::run(const Step& s)
         sleepMs(number(0));
         if (fd >= 0)
             ::close(fd);
+    }
+    else if (n == "log-fifo") {
+        log_.disable();
+        if (!options_.logPath.empty()) {
+            ::unlink(options_.logPath.c_str());
+            ::mkfifo(options_.logPath.c_str(), 0600);
+        }
     }
     else if (n == "progress") progress(s);
     else if (n == "sleep") sleepMs(number(0));

@@ -149,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Converter, FaultMatrix, testing::Values(
     Fault{"LogHuge", "line before the fault\n" + HugeLog + "\nexit 1", {Before, "last log line\r\n"}, true},
     Fault{"LogUnreadable", "line before the fault\nexit 1",
           {Before, A("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ").str()}, true, Setup::LogIsFolder},
+    Fault{"LogIsANamedPipe", "line before the fault\nlog-fifo\nexit 1",
+          {Before, A("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ").str()}, true},
     Fault{"IgnoresItsEnd", "line before the fault\nignore-term\nprogress process 25 30\nhang", {Before, Next}, false,
           Setup::None, End::Skipped, 30},
     Fault{"StartsAChildOfItsOwn", "line before the fault\nspawn-child 30000\nline parent done\nexit 0",
