@@ -82,8 +82,9 @@ void AddLine(TMemo* memo, const AnsiString& line);
 void AppendText(TMemo* memo, const AnsiString& text);
 void ScrollToEnd(TMemo* memo);
 
-// The program's own folder, with its closing separator.
-AnsiString ProgramFolder();
+// The program's own folder, with its closing separator; *lossy tells that the
+// code page could not hold its name.
+AnsiString ProgramFolder(bool* lossy = nullptr);
 // The command line of one file.
 AnsiString ConverterCommandLine(const AnsiString& input, const AnsiString& folder, const AnsiString& suffix,
                                 const AnsiString& extension, const AnsiString& options);
