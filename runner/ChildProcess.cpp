@@ -13,6 +13,13 @@ constexpr DWORD ChunkSize = 1023;  // the byte after a chunk stays zero
 constexpr int BurstBytes = 64 * 1024;
 const AnsiString Dashes(std::string(78, '-'));
 
+// A closed handle's field is emptied, so no stale value is ever used again.
+void CloseAndEmpty(HANDLE& handle)
+{
+    CloseHandle(handle);
+    handle = nullptr;
+}
+
 void ShowInPane(const AnsiString& text)
 {
     if (text.IsEmpty()) return;
@@ -34,8 +41,8 @@ bool Eac3to::CreatePipes()
     }
     if (!CreatePipe(&StdOutRead, &StdOutWrite, &PipeAttributes, 0)) {
         ShowLastError("CreatePipe");
-        CloseHandle(StdInRead);
-        CloseHandle(StdInWrite);
+        CloseAndEmpty(StdInRead);
+        CloseAndEmpty(StdInWrite);
         return false;
     }
     GetStartupInfoA(&StartupInfo);
@@ -54,10 +61,10 @@ bool Eac3to::StartConverter(AnsiString commandLine)
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                         &StartupInfo, &started)) {
         ShowLastError("CreateProcess");
-        CloseHandle(StdInRead);
-        CloseHandle(StdOutWrite);
-        CloseHandle(StdOutRead);
-        CloseHandle(StdInWrite);
+        CloseAndEmpty(StdInRead);
+        CloseAndEmpty(StdOutWrite);
+        CloseAndEmpty(StdOutRead);
+        CloseAndEmpty(StdInWrite);
         return false;
     }
     ProcessInfo.hProcess = started.hProcess;
@@ -217,11 +224,11 @@ void Eac3to::Drain()
 void Eac3to::CloseFileHandles()
 {
     std::lock_guard lock(ChildLock);
-    CloseHandle(ProcessInfo.hThread);
-    CloseHandle(ProcessInfo.hProcess);
-    CloseHandle(StdInRead);
-    CloseHandle(StdOutWrite);
-    CloseHandle(StdOutRead);
-    CloseHandle(StdInWrite);
+    CloseAndEmpty(ProcessInfo.hThread);
+    CloseAndEmpty(ProcessInfo.hProcess);
+    CloseAndEmpty(StdInRead);
+    CloseAndEmpty(StdOutWrite);
+    CloseAndEmpty(StdOutRead);
+    CloseAndEmpty(StdInWrite);
     SetProcessId(0);
 }

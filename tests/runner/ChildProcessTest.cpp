@@ -18,6 +18,16 @@ const QString Dashes(78, '-');
 class ChildProcess : public RunTest {
 protected:
     int Count(const QString& line) const { return PaneLines().count(line); }
+    // A closed handle's field holds no stale value.
+    static void ExpectHandlesEmptied()
+    {
+        EXPECT_EQ(Worker->ProcessInfo.hProcess, nullptr);
+        EXPECT_EQ(Worker->ProcessInfo.hThread, nullptr);
+        EXPECT_EQ(Worker->StdInRead, nullptr);
+        EXPECT_EQ(Worker->StdOutWrite, nullptr);
+        EXPECT_EQ(Worker->StdOutRead, nullptr);
+        EXPECT_EQ(Worker->StdInWrite, nullptr);
+    }
 };
 
 TEST_F(ChildProcess, SuccessShowsEverythingTheConverterWrote)
@@ -29,6 +39,7 @@ TEST_F(ChildProcess, SuccessShowsEverythingTheConverterWrote)
     EXPECT_TRUE(Pane().endsWith("the last part, no line end")) << Pane().toStdString();
     EXPECT_TRUE(lines.contains(QString::fromUtf8("Готово.")));
     ExpectWindowGivenBack();
+    ExpectHandlesEmptied();
 }
 
 TEST_F(ChildProcess, AFailureBelow99IsReportedWithTheConvertersLog)
@@ -225,6 +236,7 @@ TEST_F(ChildProcess, AMissingConverterIsShownAndEndsTheRun)
     EXPECT_EQ(PaneLines().filter(QString::fromUtf8("Обробка файлу")).size(), 1);
     ExpectWindowGivenBack();
     EXPECT_EQ(Worker->ProcessId(), 0u);
+    ExpectHandlesEmptied();
 }
 
 TEST_F(ChildProcess, TheConvertersInputNeverEnds)
@@ -296,5 +308,6 @@ TEST_F(ChildProcess, APipeThatCannotBeMadeIsShownAndEndsTheRun)
         EXPECT_FALSE(boxes[0].text.empty());
         EXPECT_TRUE(PaneLines().filter(QString::fromUtf8("Обробка файлу")).isEmpty());
         ExpectWindowGivenBack();
+        ExpectHandlesEmptied();
     }
 }
