@@ -5,6 +5,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace converter_test {
 namespace {
@@ -173,6 +174,26 @@ TEST(converterScriptProcess, OutputEndsApartFromTheProcess)
     EXPECT_EQ(closed.exitCode, 4);
     EXPECT_LT(closed.eofAfter.count(), 200);
     EXPECT_GE(closed.exitAfter.count(), 300);
+}
+
+TEST(converterScriptProcess, AWriterLeftBehindGoesOnUntilItsTimeIsUp)
+{
+    const RunResult run = ScriptRun("spawn-writer 5 400\nwrite bye").run();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_LT(run.exitAfter, run.eofAfter);  // the writer holds the output open
+    EXPECT_GE(run.eofAfter.count(), 400);
+    const std::string all = run.output();
+    EXPECT_NE(all.find("bye"), std::string::npos);
+    EXPECT_NE(all.find("left behind 1\r\nleft behind 2\r\n"), std::string::npos) << all;
+}
+
+TEST(converterScriptLog, ANamedPipeInTheLogsPlace)
+{
+    ScriptRun script("log-fifo\nexit 1");
+    EXPECT_EQ(script.run().exitCode, 1);
+    struct stat st;
+    ASSERT_EQ(::lstat(script.log().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(converterScriptProcess, FloodWritesNumberedLinesInBigBlocks)
