@@ -84,10 +84,9 @@ TEST(vclMemo, OnlyARegularFileIsReadAndNothingWaits)
         SCOPED_TRACE(c.path);
         std::string contents;
         auto reading = std::async(std::launch::async, [&] { return ReadWholeFile(AnsiString(c.path), contents); });
-        if (reading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
-            ADD_FAILURE() << "the read waited for a writer";
-            ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));  // let it go
-        }
+        const bool waited = reading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
+        if (waited) ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));  // let it go
+        EXPECT_FALSE(waited) << "the read waited for a writer";
         EXPECT_EQ(reading.get(), c.read);
         EXPECT_EQ(contents, c.contents);
     }
