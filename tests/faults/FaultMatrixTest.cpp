@@ -87,13 +87,12 @@ TEST_P(FaultMatrix, RunGoesOnAndLeavesNothingBehind)
 
     Start();
     ASSERT_NE(Worker, nullptr);
-    if (f.end != End::Itself) {
-        ASSERT_TRUE(WaitUntil([&] { return Form1->ProgressBar1->Position() == f.readyAt && Worker->ProcessId() != 0; }));
-        if (f.end == End::KilledFromOutside)
-            EXPECT_TRUE(KillProcessById(Worker->ProcessId()));  // its exit code stays STILL_ACTIVE
-        else
-            Form1->Button4->Click();
-    }
+    // A converter that is ended, from outside or by a skip, first gets as far as readyAt.
+    ASSERT_TRUE(f.end == End::Itself ||
+                WaitUntil([&] { return Form1->ProgressBar1->Position() == f.readyAt && Worker->ProcessId() != 0; }));
+    // ended from outside, its exit code stays STILL_ACTIVE
+    EXPECT_EQ(f.end == End::KilledFromOutside && KillProcessById(Worker->ProcessId()), f.end == End::KilledFromOutside);
+    if (f.end == End::Skipped) Form1->Button4->Click();
     ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, f.timeoutMs)) << "the run did not end";
     Pump();
 
