@@ -182,9 +182,11 @@ TEST(converterScriptProcess, AWriterLeftBehindGoesOnUntilItsTimeIsUp)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_LT(run.exitAfter, run.eofAfter);  // the writer holds the output open
     EXPECT_GE(run.eofAfter.count(), 400);
-    const std::string all = run.output();
-    EXPECT_NE(all.find("bye"), std::string::npos);
-    EXPECT_NE(all.find("left behind 1\r\nleft behind 2\r\n"), std::string::npos) << all;
+    std::string all = run.output();
+    const size_t bye = all.find("bye");  // the two write at once: anywhere among the lines
+    ASSERT_NE(bye, std::string::npos);
+    all.erase(bye, 3);
+    EXPECT_EQ(all.rfind("left behind 1\r\nleft behind 2\r\n", 0), 0u) << all;
 }
 
 TEST(converterScriptLog, ANamedPipeInTheLogsPlace)
