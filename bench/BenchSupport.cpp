@@ -31,7 +31,7 @@ BenchProgram::BenchProgram()
     QDir().mkpath(outputFolder_);
     Application->Initialize();
     Application->SetTitle("Eac3to Velmora");
-    Application->SetExeName(AnsiString::FromQString(programFolder_ + "velmora"));
+    Application->SetExeName(programFolder_ + "velmora");
     Application->CreateForm(&Form1);
     Application->CreateForm(&Form3);
     Form1->Show();
@@ -50,7 +50,7 @@ BenchProgram::~BenchProgram()
     Application->DestroyForms();
     Form1 = nullptr;
     Form3 = nullptr;
-    Application->SetExeName("");
+    Application->SetExeName(QString());
     win::SetMessageBoxHook(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "Transcript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -41,12 +43,13 @@ constexpr StepKind kSteps[] = {
     {"write", Args::Text},       {"write-err", Args::Text},     {"line", Args::Text},
     {"error", Args::Text},       {"log", Args::Text},           {"log-error", Args::Text},
     {"log-warning", Args::Text}, {"log-raw", Args::Text},       {"nolog", Args::None},
-    {"log-now", Args::None},     {"log-lock", Args::Words, 1, 1},
+    {"log-now", Args::None},     {"log-lock", Args::Words, 1, 1}, {"log-fifo", Args::None},
     {"progress", Args::Words, 3, 4},                            {"sleep", Args::Words, 1, 1},
     {"output", Args::None},      {"exit", Args::Words, 1, 1},   {"crash", Args::Words, 1, 1},
     {"hang", Args::None},        {"ignore-term", Args::None},   {"flood", Args::Words, 1, 2},
-    {"spawn-child", Args::Words, 1, 1},                         {"stdin-check", Args::None},
-    {"echo-args", Args::None},   {"close-stdout", Args::None},  {"work", Args::Words, 1, 1},
+    {"spawn-child", Args::Words, 1, 1},                         {"spawn-writer", Args::Words, 2, 2},
+    {"stdin-check", Args::None}, {"echo-args", Args::None},     {"close-stdout", Args::None},
+    {"work", Args::Words, 1, 1},
 };
 
 const StepKind* stepKind(std::string_view name)
@@ -133,24 +136,23 @@ std::string scriptText(const std::string& text) { return decodeEscapes(toCp1251(
 
 std::string floodBlock(std::size_t& lineNumber, std::size_t& column, std::size_t lineLength, std::size_t bytes)
 {
-    // Line n: its number in 8 digits, a blank, then A..Z over and over.
+    // Line n: its number in 8 digits, a blank, then A..Z over and over; made
+    // from one pattern with only the number changed, so a flood outruns any
+    // reader.
+    std::string pattern;
+    for (std::size_t c = 0; c < lineLength; ++c)
+        pattern += c < 9 ? ' ' : char('A' + (c - 9) % 26);
+    pattern += "\r\n";
     std::string out;
     out.reserve(bytes);
     char digits[16];
     while (out.size() < bytes) {
-        if (column < lineLength) {
-            if (column < 9) {
-                std::snprintf(digits, sizeof digits, "%08zu ", lineNumber % 100000000);
-                out += digits[column];
-            } else {
-                out += char('A' + (column - 9) % 26);
-            }
-            ++column;
-        } else if (column == lineLength) {
-            out += '\r';
-            ++column;
-        } else {
-            out += '\n';
+        std::snprintf(digits, sizeof digits, "%08zu ", lineNumber % 100000000);
+        pattern.replace(0, std::min<std::size_t>(9, lineLength), digits, std::min<std::size_t>(9, lineLength));
+        const std::size_t take = std::min(pattern.size() - column, bytes - out.size());
+        out.append(pattern, column, take);
+        column += take;
+        if (column == pattern.size()) {
             column = 0;
             ++lineNumber;
         }
@@ -179,6 +181,7 @@ private:
     void output();
     void spawnChild(long ms);
     void work(long ms);
+    void spawnWriter(long pauseMs, long lifetimeMs);
     void stdinCheck();
     [[noreturn]] void crash(int signal);
 
@@ -212,6 +215,13 @@ void Runner::run(const Step& s)
         if (fd >= 0)
             ::close(fd);
     }
+    else if (n == "log-fifo") {
+        log_.disable();
+        if (!options_.logPath.empty()) {
+            ::unlink(options_.logPath.c_str());
+            ::mkfifo(options_.logPath.c_str(), 0600);
+        }
+    }
     else if (n == "progress") progress(s);
     else if (n == "sleep") sleepMs(number(0));
     else if (n == "output") output();
@@ -225,6 +235,7 @@ void Runner::run(const Step& s)
     else if (n == "flood") flood(s);
     else if (n == "spawn-child") spawnChild(number(0));
     else if (n == "work") work(number(0));
+    else if (n == "spawn-writer") spawnWriter(number(0), number(1));
     else if (n == "stdin-check") stdinCheck();
     else if (n == "echo-args") {
         for (int i = 0; i < argc_; ++i)
@@ -320,6 +331,43 @@ void Runner::spawnChild(long ms)
     // Not waited for: it is meant to outlive us holding the pipe.
     if (posix_spawn(&pid, program, nullptr, nullptr, args, environ) != 0)
         console_.line("Script error: /bin/sleep could not be started");
+}
+
+void Runner::spawnWriter(long pauseMs, long lifetimeMs)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        console_.line("Script error: the writer could not be started");
+        return;
+    }
+    if (pid > 0)
+        return; // not waited for: it is meant to outlive us, writing
+    // The writer: our stdout, until a write fails (no reader left) or its
+    // time is up.
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const auto elapsedMs = [&] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+    };
+    std::string block;
+    for (long n = 1; elapsedMs() < lifetimeMs; ++n) {
+        block = "left behind " + std::to_string(n) + "\r\n";
+        if (pauseMs == 0)
+            while (block.size() < 65536)
+                block += "left behind " + std::to_string(++n) + "\r\n";
+        for (std::size_t at = 0; at < block.size();) {
+            const ssize_t written = ::write(STDOUT_FILENO, block.data() + at, block.size() - at);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                ::_exit(0);
+            at += std::size_t(written);
+        }
+        sleepMs(pauseMs);
+    }
+    ::_exit(0);
 }
 
 void Runner::stdinCheck()

@@ -4,6 +4,7 @@
 #include "Unit2.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 constexpr DWORD ChunkSize = 1023;  // the byte after a chunk stays zero
@@ -11,6 +12,13 @@ constexpr DWORD ChunkSize = 1023;  // the byte after a chunk stays zero
 // waits for once the pipe is full: a burst of chunks goes in calls this big.
 constexpr int BurstBytes = 64 * 1024;
 const AnsiString Dashes(std::string(78, '-'));
+
+// A closed handle's field is emptied, so no stale value is ever used again.
+void CloseAndEmpty(HANDLE& handle)
+{
+    CloseHandle(handle);
+    handle = nullptr;
+}
 
 void ShowInPane(const AnsiString& text)
 {
@@ -33,8 +41,8 @@ bool Eac3to::CreatePipes()
     }
     if (!CreatePipe(&StdOutRead, &StdOutWrite, &PipeAttributes, 0)) {
         ShowLastError("CreatePipe");
-        CloseHandle(StdInRead);
-        CloseHandle(StdInWrite);
+        CloseAndEmpty(StdInRead);
+        CloseAndEmpty(StdInWrite);
         return false;
     }
     GetStartupInfoA(&StartupInfo);
@@ -65,10 +73,10 @@ bool Eac3to::StartConverter(AnsiString commandLine)
     }
     if (!created) {
         ShowLastError("CreateProcess");
-        CloseHandle(StdInRead);
-        CloseHandle(StdOutWrite);
-        CloseHandle(StdOutRead);
-        CloseHandle(StdInWrite);
+        CloseAndEmpty(StdInRead);
+        CloseAndEmpty(StdOutWrite);
+        CloseAndEmpty(StdOutRead);
+        CloseAndEmpty(StdInWrite);
         return false;
     }
 
@@ -82,7 +90,7 @@ void Eac3to::PollConverter()
 {
     ResetEvent(Wake);
     for (;;) {
-        if ((SkipFile || CancelAll) && ProcessId() != 0) {
+        if (Requested() && ProcessId() != 0) {
             bool cancel = CancelAll, skip = SkipFile;
             Synchronize([&] {
                 int count = Form1->FileList->Items()->Count();
@@ -106,6 +114,9 @@ void Eac3to::PollConverter()
         GetExitCodeProcess(ProcessInfo.hProcess, &ExitCode);
         ended = ended || ExitCode != STILL_ACTIVE;
         if (ended) {
+            // Its end and its last output often come at once: what it wrote
+            // is shown first, and its last progress number counts.
+            Drain();
             int bar = 0;
             if (ExitCode != 0 && !SkipFile && !CancelAll)
                 Synchronize([&] { bar = Form1->ProgressBar1->Position(); });
@@ -121,37 +132,57 @@ void Eac3to::PollConverter()
             WaitForMultipleObjects(3, waitFor, FALSE, INFINITE);
             continue;
         }
-        std::memset(Buffer, 0, sizeof Buffer);
-        ReadWaiting(TotalWaiting);
+        // The pipe is emptied before the next look at the requests and the
+        // end; a request stops the reading, so no flood can hold it off.
+        while (BytesRead != 0 && !Requested()) {
+            std::memset(Buffer, 0, sizeof Buffer);
+            ReadWaiting(TotalWaiting, [this](DWORD) { return Requested(); });
+            PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
+        }
     }
 }
 
-void Eac3to::ReadWaiting(DWORD totalWaiting)
+bool Eac3to::Requested() const
+{
+    return SkipFile || CancelAll;
+}
+
+DWORD Eac3to::ReadWaiting(DWORD totalWaiting, const std::function<bool(DWORD taken)>& stop)
 {
     if (totalWaiting <= ChunkSize) {
         ReadFile(StdOutRead, Buffer, ChunkSize, &BytesRead, nullptr);
         HandOn();
-        return;
+        return BytesRead;
     }
     AnsiString burst;
+    DWORD taken = 0;
     for (;;) {
         ReadFile(StdOutRead, Buffer, ChunkSize, &BytesRead, nullptr);
+        taken += BytesRead;
         burst += TranslateOutput(AnsiString(Buffer));  // each chunk up to its first zero byte
         std::memset(Buffer, 0, sizeof Buffer);
         DWORD left = 0;
         PeekNamedPipe(StdOutRead, nullptr, 0, nullptr, &left, nullptr);
-        const bool last = BytesRead != ChunkSize || left == 0;
+        const bool last = BytesRead != ChunkSize || left == 0 || stop(taken);
         if (last || burst.Length() >= BurstBytes) {
             ShowInPane(burst);
             burst = AnsiString();
         }
-        if (last) return;
+        if (last) return taken;
     }
 }
 
 void Eac3to::HandOn()
 {
     ShowInPane(TranslateOutput(AnsiString(Buffer)));  // up to the first zero byte
+}
+
+// A converter that ends without writing its log (it crashed, or never began)
+// must not have the previous file's log shown as its own: the old one goes
+// before it starts, and one that won't go is never shown.
+void Eac3to::ForgetOldLog()
+{
+    OldLogStays = !DeleteFileA((ProgramFolder() + "log.txt").c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
 void Eac3to::FailureReport()
@@ -164,12 +195,16 @@ void Eac3to::FailureReport()
         Form1->ProgressBar1->SetPosition(100);
         Form1->Progress1->SetPosition(CurrentFile * 100 + 100);
         Form1->Memo2->Clear();
+        bool loaded = false;
         try {
-            Form1->Memo2->Lines()->LoadFromFile(logName);
+            if (!OldLogStays) {
+                Form1->Memo2->Lines()->LoadFromFile(logName);
+                loaded = true;
+            }
         } catch (const Exception&) {
-            // the report says so where the log would stand, and the run goes on
-            Form1->Memo2->SetText("[ПОМИЛКА] Не вдалося прочитати лог eac3to: " + logName + "\r\n");
         }
+        // the report says so where the log would stand, and the run goes on
+        if (!loaded) Form1->Memo2->SetText("[ПОМИЛКА] Не вдалося прочитати лог eac3to: " + logName + "\r\n");
         AppendText(Form1->Memo1, Form1->Memo2->Text());
         AddLine(Form1->Memo1, Dashes + "\r\n");
         ScrollToEnd(Form1->Memo1);
@@ -178,22 +213,30 @@ void Eac3to::FailureReport()
 
 void Eac3to::Drain()
 {
-    for (;;) {
-        PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
-        if (BytesRead == 0) return;
+    // Once the converter has ended, all it wrote is in the pipe: the drain
+    // takes that much. A process it left behind that goes on writing could
+    // otherwise keep the pipe from ever being empty. A request that comes
+    // meanwhile ends the drain too.
+    const bool requested = Requested();
+    PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
+    const DWORD held = TotalWaiting;
+    const auto done = [&](DWORD taken) { return taken >= held || (!requested && Requested()); };
+    DWORD taken = 0;
+    while (BytesRead != 0 && !done(taken)) {
         std::memset(Buffer, 0, sizeof Buffer);
-        ReadWaiting(TotalWaiting);
+        taken += ReadWaiting(TotalWaiting, [&](DWORD more) { return done(taken + more); });
+        PeekNamedPipe(StdOutRead, Buffer, ChunkSize, &BytesRead, &TotalWaiting, nullptr);
     }
 }
 
 void Eac3to::CloseFileHandles()
 {
     std::lock_guard lock(ChildLock);
-    CloseHandle(ProcessInfo.hThread);
-    CloseHandle(ProcessInfo.hProcess);
-    CloseHandle(StdInRead);
-    CloseHandle(StdOutWrite);
-    CloseHandle(StdOutRead);
-    CloseHandle(StdInWrite);
+    CloseAndEmpty(ProcessInfo.hThread);
+    CloseAndEmpty(ProcessInfo.hProcess);
+    CloseAndEmpty(StdInRead);
+    CloseAndEmpty(StdOutWrite);
+    CloseAndEmpty(StdOutRead);
+    CloseAndEmpty(StdInWrite);
     SetProcessId(0);
 }

@@ -8,6 +8,7 @@
 #include "windows.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 class Eac3to : public TThread {
@@ -46,8 +47,13 @@ private:
     bool CreatePipes();
     bool StartConverter(AnsiString commandLine);
     void PollConverter();
-    void ReadWaiting(DWORD totalWaiting);
+    // A skip or cancel request is pending.
+    bool Requested() const;
+    // Reads what the peek found waiting, as one chunk or chunk after chunk,
+    // handing each on; stop(bytes taken so far) ends it early. The bytes taken.
+    DWORD ReadWaiting(DWORD totalWaiting, const std::function<bool(DWORD taken)>& stop);
     void HandOn();
+    void ForgetOldLog();
     void FailureReport();
     void Drain();
     void CloseFileHandles();
@@ -59,6 +65,7 @@ private:
     DWORD TotalWaiting = 0;
     DWORD ExitCode = 0;
     AnsiString Extension;
+    bool OldLogStays = false;  // a log.txt from before this file's converter could not be removed
     HANDLE Wake = nullptr;  // set by a skip or cancel request
     // The converter's start and the storing of its id, and the closing of its
     // handles, against the reading of the id for a kill.
@@ -79,8 +86,9 @@ void AddLine(TMemo* memo, const AnsiString& line);
 void AppendText(TMemo* memo, const AnsiString& text);
 void ScrollToEnd(TMemo* memo);
 
-// The program's own folder, with its closing separator.
-AnsiString ProgramFolder();
+// The program's own folder, with its closing separator; *lossy tells that the
+// code page could not hold its name.
+AnsiString ProgramFolder(bool* lossy = nullptr);
 // The command line of one file.
 AnsiString ConverterCommandLine(const AnsiString& input, const AnsiString& folder, const AnsiString& suffix,
                                 const AnsiString& extension, const AnsiString& options);

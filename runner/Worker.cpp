@@ -8,9 +8,9 @@
 
 std::atomic<int> CurrentFile = 0;
 
-AnsiString ProgramFolder()
+AnsiString ProgramFolder(bool* lossy)
 {
-    AnsiString exe = Application->ExeName();
+    AnsiString exe = Application->ExeName(lossy);
     return exe.SubString(1, exe.LastDelimiter("/"));
 }
 
@@ -21,7 +21,7 @@ AnsiString ConverterCommandLine(const AnsiString& input, const AnsiString& folde
     AnsiString base = name.SubString(1, name.Length() - 4);
     AnsiString output = folder + base + suffix + "." + extension;
     // each path quoted so that the converter's argument splitting gives it back whole
-    return "\"" + ProgramFolder() + "eac3to/eac3to.exe\" " +
+    return AnsiString(win::QuoteArgument((ProgramFolder() + "eac3to/eac3to.exe").view())) + " " +
            AnsiString(win::QuoteArgument(input.view())) + " " +
            AnsiString(win::QuoteArgument(output.view())) +
            options +
@@ -94,6 +94,22 @@ void Eac3to::Execute()
     Synchronize([&] { format = Form1->FileFormat->ItemIndex(); });
     Extension = format == 0 ? "WAVs" : format == 1 ? "wav" : format == 2 ? "ac3" : "";
 
+    // A folder whose name the code page can't hold would be another folder
+    // (its characters become '?'): no converter runs and no log is written
+    // from one.
+    bool lossy = false;
+    const AnsiString folder = ProgramFolder(&lossy);
+    if (lossy) {
+        Synchronize([&] {
+            AddLine(Form1->Memo1, "[ПОМИЛКА] Шлях до теки програми містить символи поза кодовою сторінкою 1251, "
+                                  "тому файли не оброблено і лог не збережено. Перенесіть програму до іншої теки: " +
+                                      folder);
+            ScrollToEnd(Form1->Memo1);
+        });
+        EndSteps();
+        return;
+    }
+
     for (int passes = 0;; ++passes) {
         int count = 0;
         Synchronize([&] { count = Form1->FileList->Items()->Count(); });
@@ -120,6 +136,7 @@ void Eac3to::Execute()
             AddLine(Form1->Memo1, "[УВАГА] Обробка файлу - " + input);
             ScrollToEnd(Form1->Memo1);
         });
+        ForgetOldLog();
         if (!StartConverter(commandLine)) break;
         PollConverter();
         Drain();
@@ -159,5 +176,7 @@ void Eac3to::EndSteps()
         if (saveLog) log = Form1->Memo1->Text();
     });
     // a folder that cannot be written keeps no log, and says nothing
-    if (saveLog) WriteWholeFile(ProgramFolder() + "Velmora-log.txt", log.view());
+    bool lossy = false;
+    const AnsiString folder = ProgramFolder(&lossy);
+    if (saveLog && !lossy) WriteWholeFile(folder + "Velmora-log.txt", log.view());
 }

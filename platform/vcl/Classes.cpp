@@ -4,7 +4,11 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TComponent::TComponent(TComponent* Owner) : owner_(Owner)
 {
@@ -97,14 +101,26 @@ void TStringList::Delete(int index)
 
 bool ReadWholeFile(const AnsiString& fileName, std::string& contents)
 {
-    std::ifstream in(win::AnsiToUtf8(fileName.view()), std::ios::binary);
-    if (!in) return false;
-    // read() and not << rdbuf(): only it tells a failed read (a folder opens
-    // but cannot be read) from an empty file
+    // Only a regular file is read: a named pipe or a device could block the
+    // reader for ever, so the name is opened without waiting and anything
+    // else is refused.
+    const int fd = ::open(win::AnsiToUtf8(fileName.view()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::string read;
     char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0) read.append(block, size_t(in.gcount()));
-    if (in.bad()) return false;
+    for (;;) {
+        ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        read.append(block, size_t(got));
+    }
     contents = std::move(read);
     return true;
 }

@@ -212,10 +212,10 @@ void TApplication::ShowException(const Exception* e)
     MessageBoxA(owner, e->Message.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
 }
 
-AnsiString TApplication::ExeName() const
+AnsiString TApplication::ExeName(bool* lossy) const
 {
-    if (!exeName_.IsEmpty()) return exeName_;
-    return AnsiString::FromQString(QCoreApplication::applicationFilePath());
+    const QString name = exeName_.isEmpty() ? QCoreApplication::applicationFilePath() : exeName_;
+    return AnsiString(win::QStringToAnsi(name, lossy));
 }
 
 void TApplication::DestroyForms()

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <new>
 
@@ -88,10 +89,12 @@ public:
     void Run();
     // The exception display: a box with the message, captioned with Title.
     void ShowException(const Exception* e);
-    AnsiString ExeName() const;
+    // The program's file in 8-bit text; *lossy tells that the code page
+    // could not hold its name (a character became '?').
+    AnsiString ExeName(bool* lossy = nullptr) const;
     // For tests: the program as if it stood elsewhere (its folder holds the
-    // converter and the logs).
-    void SetExeName(const AnsiString& name) { exeName_ = name; }
+    // converter and the logs); a native name, empty for the real one.
+    void SetExeName(const QString& name) { exeName_ = name; }
     // Set once the main form has closed: the program is ending.
     bool Terminated() const { return terminated_; }
     // Destroys the forms; the program's end, or a test's.
@@ -104,7 +107,7 @@ private:
     friend class TForm;
     void MainFormClosed();
     TForm* mainForm_ = nullptr;
-    AnsiString exeName_;
+    QString exeName_;
     bool terminated_ = false;
     bool running_ = false;
 };

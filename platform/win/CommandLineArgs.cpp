@@ -11,25 +11,13 @@ std::vector<std::string> SplitCommandLine(std::string_view line)
     std::vector<std::string> args;
     size_t i = 0;
     const size_t end = line.size();
-    while (i < end && IsBlank(line[i])) ++i;
-    if (i == end) return args;
-
-    // The program: no escapes, a file name can hold no quote.
-    std::string program;
-    bool quoted = false;
-    for (; i < end && (quoted || !IsBlank(line[i])); ++i) {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else
-            program += line[i];
-    }
-    args.push_back(std::move(program));
-
+    // The program too: a file name here can hold a quote, which only the
+    // escapes can carry.
     for (;;) {
         while (i < end && IsBlank(line[i])) ++i;
         if (i == end) break;
         std::string arg;
-        quoted = false;
+        bool quoted = false;
         while (i < end && (quoted || !IsBlank(line[i]))) {
             size_t slashes = 0;
             while (i < end && line[i] == '\\') {

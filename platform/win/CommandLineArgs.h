@@ -9,14 +9,16 @@ namespace win {
 
 // Blanks and tabs separate; double quotes group. Before a quote, 2n
 // backslashes give n and the quote groups, 2n+1 give n and a literal quote;
-// other backslashes are literal; "" inside quotes is a literal quote. The
-// first argument, the program, is simpler: quotes group and are dropped,
-// backslashes are always literal. Leading blanks are skipped.
+// other backslashes are literal; "" inside quotes is a literal quote.
+// Leading blanks are skipped. The C runtime reads the first argument, the
+// program, without escapes, since a Windows file name holds no quote; here
+// one can, so the program is read like every other argument. For any name
+// that does not end in a backslash and holds no quote the two agree.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
-// Quotes an argument (not the program) so SplitCommandLine gives it back
-// unchanged; a name without quotes and trailing backslashes simply becomes
-// "name". The program may be quoted as "path" if it holds no quote.
+// Quotes an argument, the program included, so SplitCommandLine gives it
+// back unchanged; a name without quotes and trailing backslashes simply
+// becomes "name".
 std::string QuoteArgument(std::string_view argument);
 
 }  // namespace win

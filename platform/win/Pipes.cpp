@@ -33,8 +33,7 @@ bool PollOne(int fd, int timeoutMs, short* revents)
 // as the call asks for are taken, so a writer that outruns us still fills
 // the pipe and waits, instead of our buffer growing without end. Reads only
 // ever take what FIONREAD says is there, so they never block while holding
-// the lock; we count on being the pipe's only reader (a child that inherited
-// this end does not read it).
+// the lock; we count on being the pipe's only reader (no child gets this end).
 class PipeReadEnd final : public win::DescriptorObject {
 public:
     explicit PipeReadEnd(int fd) : DescriptorObject(fd, true) {}
@@ -154,26 +153,22 @@ bool PipeReadEnd::TakeSignal()
 
 }  // namespace
 
-BOOL CreatePipe(HANDLE* hReadPipe, HANDLE* hWritePipe, SECURITY_ATTRIBUTES* lpPipeAttributes, DWORD)
+BOOL CreatePipe(HANDLE* hReadPipe, HANDLE* hWritePipe, SECURITY_ATTRIBUTES*, DWORD)
 {
     if (!hReadPipe || !hWritePipe) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // Close-on-exec from the start, so a child another thread starts meanwhile
-    // can't catch an end that is not meant to be inherited.
+    // Close-on-exec always, inheritable or not: a child gets an end only as a
+    // standard stream it is given (CreateProcessA), so no program we start,
+    // the converter's own children included, can hold a read end that keeps a
+    // writer of the pipe going once we have closed ours.
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) < 0) {
         SetLastErrorFromErrno(errno);
         return FALSE;
     }
     win::UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
-    if (lpPipeAttributes && lpPipeAttributes->bInheritHandle) {
-        if (::fcntl(readEnd.Get(), F_SETFD, 0) < 0 || ::fcntl(writeEnd.Get(), F_SETFD, 0) < 0) {
-            SetLastErrorFromErrno(errno);
-            return FALSE;
-        }
-    }
     *hReadPipe = win::AddObject(std::make_shared<PipeReadEnd>(readEnd.Release()));
     *hWritePipe = win::AddObject(std::make_shared<win::DescriptorObject>(writeEnd.Release(), true));
     return TRUE;

@@ -2,8 +2,9 @@
 #pragma once
 #include "Handles.h"
 
-// Ends are inheritable when the attributes say so; nSize is only a hint and
-// the system's pipe size (64 KiB on Linux) is always at least as large.
+// Both ends are close-on-exec whatever the attributes say: a child gets one
+// only as a standard stream (CreateProcessA). nSize is only a hint and the
+// system's pipe size (64 KiB on Linux) is always at least as large.
 BOOL CreatePipe(HANDLE* hReadPipe, HANDLE* hWritePipe,
                 SECURITY_ATTRIBUTES* lpPipeAttributes, DWORD nSize);
 

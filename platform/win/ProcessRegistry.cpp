@@ -128,6 +128,7 @@ HANDLE AdoptChild(pid_t pid)
 {
     auto record = std::make_shared<ProcessRecord>(pid);
     // An unreaped child's id can't be reused, so this pidfd is surely its own.
+    // (A pidfd is always close-on-exec.)
     record->pidfd.Reset(int(::syscall(SYS_pidfd_open, pid, 0)));
     Registry& registry = Children();
     std::shared_ptr<ProcessHandle> handle;

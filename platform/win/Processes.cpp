@@ -172,7 +172,7 @@ void GetStartupInfoA(STARTUPINFOA* lpStartupInfo)
 }
 
 BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, SECURITY_ATTRIBUTES*,
-                    SECURITY_ATTRIBUTES*, BOOL bInheritHandles, DWORD dwCreationFlags,
+                    SECURITY_ATTRIBUTES*, BOOL, DWORD dwCreationFlags,
                     LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, STARTUPINFOA* lpStartupInfo,
                     PROCESS_INFORMATION* lpProcessInformation)
 {
@@ -190,8 +190,10 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, SECURITY_ATTR
     SpawnSetup setup;
     if ((lpStartupInfo->dwFlags & STARTF_USESTDHANDLES) && !SetStandardStreams(setup, *lpStartupInfo))
         return FALSE;
-    // Without inheritance the child gets nothing but its standard streams.
-    if (!bInheritHandles) posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    // The child gets nothing but its standard streams, inheritance asked or
+    // not: no other end of our pipes, nor any descriptor someone else in
+    // this process left open across exec.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     if (lpCurrentDirectory)
         posix_spawn_file_actions_addchdir_np(&setup.actions, win::AnsiToUtf8(lpCurrentDirectory).c_str());
 

@@ -58,8 +58,9 @@ void GetStartupInfoA(STARTUPINFOA* lpStartupInfo);
 // when it holds no '/'). The command line is split into arguments as
 // win::SplitCommandLine does, each converted from the 8-bit code page.
 // STARTF_USESTDHANDLES gives the child's standard streams (a null handle:
-// /dev/null); bInheritHandles keeps our inheritable handles open in the
-// child; CREATE_NEW_CONSOLE puts it into a session of its own. Other flags
+// /dev/null). The child holds nothing else of ours, whatever bInheritHandles
+// says: no handle beyond its standard streams, no other descriptor.
+// CREATE_NEW_CONSOLE puts it into a session of its own. Other flags
 // and the window fields are ignored. lpEnvironment, if given, is an 8-bit
 // block "NAME=value\0...\0\0"; otherwise environment and folder are ours.
 // With lpCurrentDirectory a relative program is looked for from that folder.

@@ -6,6 +6,7 @@
 #include "Drops.h"
 #include "Shell.h"
 #include "FileAttributes.h"
+#include "FileDeletion.h"
 #include "FileNames.h"
 #include "Keyboard.h"
 #include "LastError.h"

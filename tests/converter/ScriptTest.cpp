@@ -5,6 +5,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace converter_test {
 namespace {
@@ -178,6 +179,28 @@ TEST(converterScriptProcess, OutputEndsApartFromTheProcess)
     EXPECT_EQ(closed.exitCode, 4);
     EXPECT_LT(closed.eofAfter.count(), 200);
     EXPECT_GE(closed.exitAfter.count(), 300);
+}
+
+TEST(converterScriptProcess, AWriterLeftBehindGoesOnUntilItsTimeIsUp)
+{
+    const RunResult run = ScriptRun("spawn-writer 5 400\nwrite bye").run();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_LT(run.exitAfter, run.eofAfter);  // the writer holds the output open
+    EXPECT_GE(run.eofAfter.count(), 400);
+    std::string all = run.output();
+    const size_t bye = all.find("bye");  // the two write at once: anywhere among the lines
+    ASSERT_NE(bye, std::string::npos);
+    all.erase(bye, 3);
+    EXPECT_EQ(all.rfind("left behind 1\r\nleft behind 2\r\n", 0), 0u) << all;
+}
+
+TEST(converterScriptLog, ANamedPipeInTheLogsPlace)
+{
+    ScriptRun script("log-fifo\nexit 1");
+    EXPECT_EQ(script.run().exitCode, 1);
+    struct stat st;
+    ASSERT_EQ(::lstat(script.log().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(converterScriptProcess, FloodWritesNumberedLinesInBigBlocks)

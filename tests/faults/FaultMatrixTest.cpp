@@ -87,13 +87,12 @@ TEST_P(FaultMatrix, RunGoesOnAndLeavesNothingBehind)
 
     Start();
     ASSERT_NE(Worker, nullptr);
-    if (f.end != End::Itself) {
-        ASSERT_TRUE(WaitUntil([&] { return Form1->ProgressBar1->Position() == f.readyAt && Worker->ProcessId() != 0; }));
-        if (f.end == End::KilledFromOutside)
-            EXPECT_TRUE(KillProcessById(Worker->ProcessId()));  // its exit code stays STILL_ACTIVE
-        else
-            Form1->Button4->Click();
-    }
+    // A converter that is ended, from outside or by a skip, first gets as far as readyAt.
+    ASSERT_TRUE(f.end == End::Itself ||
+                WaitUntil([&] { return Form1->ProgressBar1->Position() == f.readyAt && Worker->ProcessId() != 0; }));
+    // ended from outside, its exit code stays STILL_ACTIVE
+    EXPECT_EQ(f.end == End::KilledFromOutside && KillProcessById(Worker->ProcessId()), f.end == End::KilledFromOutside);
+    if (f.end == End::Skipped) Form1->Button4->Click();
     ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, f.timeoutMs)) << "the run did not end";
     Pump();
 
@@ -106,8 +105,14 @@ TEST_P(FaultMatrix, RunGoesOnAndLeavesNothingBehind)
     EXPECT_EQ(CountOf(A("[УВАГА] Обробку файлу було скасовано користувачем.").str()), f.end == End::Skipped ? 1 : 0);
     EXPECT_GT(pane.find(Next), pane.rfind(A("[УВАГА] Обробка файлу - ").str())) << "the second file did not run";
 
-    // The grandchild outlives the run: the run did not wait for the pipe's end.
-    std::vector<pid_t> grandchildren = ProcessesWithEnvironment(Marker, std::to_string(getpid()));
+    // A grandchild that sleeps outlives the run: the run did not wait for the
+    // pipe's end. One that writes ends once the run has closed its read end
+    // (at its next write, so give it a moment).
+    std::vector<pid_t> grandchildren;
+    WaitUntil([&] {
+        grandchildren = ProcessesWithEnvironment(Marker, std::to_string(getpid()));
+        return grandchildren.empty() == !f.leavesGrandchild;
+    }, 5000);
     EXPECT_EQ(grandchildren.empty(), !f.leavesGrandchild);
     for (pid_t pid : grandchildren) kill(pid, SIGKILL);
 
@@ -143,10 +148,14 @@ INSTANTIATE_TEST_SUITE_P(Converter, FaultMatrix, testing::Values(
     Fault{"LogHuge", "line before the fault\n" + HugeLog + "\nexit 1", {Before, "last log line\r\n"}, true},
     Fault{"LogUnreadable", "line before the fault\nexit 1",
           {Before, A("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ").str()}, true, Setup::LogIsFolder},
+    Fault{"LogIsANamedPipe", "line before the fault\nlog-fifo\nexit 1",
+          {Before, A("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ").str()}, true},
     Fault{"IgnoresItsEnd", "line before the fault\nignore-term\nprogress process 25 30\nhang", {Before, Next}, false,
           Setup::None, End::Skipped, 30},
     Fault{"StartsAChildOfItsOwn", "line before the fault\nspawn-child 30000\nline parent done\nexit 0",
           {Before, "parent done"}, false, Setup::None, End::Itself, 0, true},
+    Fault{"LeavesAWriterBehind", "line before the fault\nspawn-writer 20 40000\nline parent done\nexit 0",
+          {Before, "parent done"}},
     Fault{"ProgramFolderNotWritable", "line before the fault\nexit 0", {Before}, false, Setup::RunLogIsFolder},
     Fault{"OutputFolderMissing", "line before the fault\noutput", {Before}, true, Setup::NoOutputFolder}),
     [](const auto& info) { return std::string(info.param.name); });

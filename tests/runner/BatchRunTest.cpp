@@ -2,6 +2,8 @@
 // file loop and the end steps with the run log.
 #include "RunFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -104,6 +106,65 @@ TEST_F(BatchRun, TheConverterGetsEachPathWhole)
     EXPECT_TRUE(lines.contains("arg[3]=-no2ndpass"));
     EXPECT_TRUE(lines.contains("arg[4]=-progressnumbers"));
     EXPECT_TRUE(lines.contains("arg[5]=-log=" + programFolder + "log.txt"));
+}
+
+// The program stands in a folder of its own inside the fixture's, named
+// `name`; a program at `decoy` would be what a misread name starts.
+class ProgramFolder : public BatchRun {
+protected:
+    void MoveProgramTo(const QString& name)
+    {
+        const QString folder = programFolder + name + "/";
+        ASSERT_TRUE(QDir().mkpath(folder + "eac3to"));
+        ASSERT_TRUE(QFile::link(QString(VELMORA_DIR) + "eac3to/eac3to.exe", folder + "eac3to/eac3to.exe"));
+        Application->SetExeName(folder + "velmora");
+        moved = folder;
+    }
+    QString moved;
+};
+
+TEST_F(ProgramFolder, MayHoldAQuote)
+{
+    MoveProgramTo("p\" q");
+    // what the name split at its quote would run
+    QFile decoy(programFolder + "p");
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.write("#!/bin/sh\necho another program\n");
+    decoy.close();
+    decoy.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    AddScript("a.ac3", "echo-args\nexit 1");
+    Form1->CheckBox2->SetChecked(true);
+    RunToEnd();
+    QStringList lines = PaneLines();
+    EXPECT_FALSE(Pane().contains("another program"));
+    EXPECT_TRUE(lines.contains("arg[0]=" + moved + "eac3to/eac3to.exe")) << Pane().toStdString();
+    EXPECT_TRUE(Pane().contains("=-log=" + moved + "log.txt\r\n"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(QFile::exists(moved + "Velmora-log.txt"));
+    ExpectWindowGivenBack();
+}
+
+// A name the code page can't hold would name another folder, its
+// characters made '?': one of that name, with a converter in it, must stay
+// untouched, and nothing runs.
+TEST_F(ProgramFolder, ThatTheCodePageCannotHoldRunsNothing)
+{
+    const QString other = programFolder + QString::fromUtf8("Доріжка \?\?/");
+    ASSERT_TRUE(QDir().mkpath(other + "eac3to"));
+    ASSERT_TRUE(QFile::link(QString(VELMORA_DIR) + "eac3to/eac3to.exe", other + "eac3to/eac3to.exe"));
+    MoveProgramTo(QString::fromUtf8("Доріжка 日本"));
+    AddScript("a.ac3", "line converted");
+    AddScript("b.ac3", "line converted");
+    Form1->CheckBox2->SetChecked(true);
+    RunToEnd();
+    QStringList lines = PaneLines();
+    ASSERT_EQ(lines.size(), 1) << Pane().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("[ПОМИЛКА] Шлях до теки програми містить символи поза кодовою сторінкою 1251")));
+    EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8("Доріжка \?\?/")));
+    for (const QString& folder : {other, moved})
+        for (const char* log : {"log.txt", "Velmora-log.txt"}) EXPECT_FALSE(QFile::exists(folder + log)) << folder.toStdString() << log;
+    EXPECT_TRUE(boxes.empty());
+    ExpectWindowGivenBack();
 }
 
 struct NameCase {

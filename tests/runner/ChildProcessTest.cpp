@@ -18,6 +18,16 @@ const QString Dashes(78, '-');
 class ChildProcess : public RunTest {
 protected:
     int Count(const QString& line) const { return PaneLines().count(line); }
+    // A closed handle's field holds no stale value.
+    static void ExpectHandlesEmptied()
+    {
+        EXPECT_EQ(Worker->ProcessInfo.hProcess, nullptr);
+        EXPECT_EQ(Worker->ProcessInfo.hThread, nullptr);
+        EXPECT_EQ(Worker->StdInRead, nullptr);
+        EXPECT_EQ(Worker->StdOutWrite, nullptr);
+        EXPECT_EQ(Worker->StdOutRead, nullptr);
+        EXPECT_EQ(Worker->StdInWrite, nullptr);
+    }
 };
 
 TEST_F(ChildProcess, SuccessShowsEverythingTheConverterWrote)
@@ -29,6 +39,7 @@ TEST_F(ChildProcess, SuccessShowsEverythingTheConverterWrote)
     EXPECT_TRUE(Pane().endsWith("the last part, no line end")) << Pane().toStdString();
     EXPECT_TRUE(lines.contains(QString::fromUtf8("Готово.")));
     ExpectWindowGivenBack();
+    ExpectHandlesEmptied();
 }
 
 TEST_F(ChildProcess, AFailureBelow99IsReportedWithTheConvertersLog)
@@ -53,18 +64,26 @@ TEST_F(ChildProcess, AFailureBelow99IsReportedWithTheConvertersLog)
     ExpectWindowGivenBack();
 }
 
-TEST_F(ChildProcess, OutputWrittenJustBeforeAFailureFollowsTheReport)
+TEST_F(ChildProcess, OutputWrittenJustBeforeAFailureComesBeforeTheReport)
 {
     AddScript("a.ac3", "log-error broken\nline last words\nexit 2");
     RunToEnd();
     QStringList lines = PaneLines();
     int report = lines.indexOf(Failure), words = lines.indexOf("last words ");
-    ASSERT_GE(report, 0);
     ASSERT_GE(words, 0);
-    // the child may have ended before the worker looked: then its words follow the closing dashes
-    if (words > report) {
-        EXPECT_EQ(lines[words - 2], Dashes);
-    }
+    EXPECT_EQ(report, words + 1) << Pane().toStdString();
+    EXPECT_EQ(lines.mid(report + 6).join("\n").toStdString(), "broken  <ERROR>\nlast words\n" + Dashes.toStdString() + "\n");
+}
+
+// The last progress number and the end come at once, in one wake-up of the
+// worker as often as not: the number still counts.
+TEST_F(ChildProcess, NinetyNineThenANonZeroEndIsDone)
+{
+    for (int i = 0; i < 10; ++i) AddScript(QString("f%1.ac3").arg(i), "progress process 99 99\nexit 1");
+    RunToEnd();
+    EXPECT_EQ(Count(Failure), 0) << Pane().toStdString();
+    EXPECT_EQ(PaneLines().filter(QString::fromUtf8("Обробка файлу")).size(), 10);
+    ExpectWindowGivenBack();
 }
 
 TEST_F(ChildProcess, ACrashAndAnOutsideEndAreFailures)
@@ -103,6 +122,29 @@ TEST_F(ChildProcess, AnUnreadableLogIsSaidInItsPlace)
     EXPECT_TRUE(lines[at + 3].startsWith(QString::fromUtf8("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ")));
     EXPECT_EQ(lines[at + 4], Dashes);
     EXPECT_TRUE(lines.contains("second file "));
+    ExpectWindowGivenBack();
+}
+
+// A converter that ends without a log of its own: what an earlier file or
+// run left as "log.txt" is not its log.
+TEST_F(ChildProcess, ALogTheConverterDidNotWriteIsNeverShown)
+{
+    QFile old(programFolder + "log.txt");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier run's log\r\n");
+    old.close();
+    AddScript("a.ac3", "nolog\nexit 1");
+    AddScript("b.ac3", "log-error the second file's log\nexit 1");
+    AddScript("c.ac3", "crash SEGV");
+    RunToEnd();
+    const QString unreadable = QString::fromUtf8("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ") + programFolder + "log.txt";
+    QStringList lines = PaneLines();
+    ASSERT_EQ(Count(Failure), 3) << Pane().toStdString();
+    EXPECT_EQ(Count(unreadable), 2);
+    EXPECT_EQ(lines[lines.indexOf(Failure) + 3], unreadable);
+    EXPECT_EQ(lines[lines.lastIndexOf(Failure) + 3], unreadable);
+    EXPECT_EQ(lines.filter("the second file's log").size(), 1);
+    EXPECT_FALSE(Pane().contains("an earlier run's log"));
     ExpectWindowGivenBack();
 }
 
@@ -194,6 +236,7 @@ TEST_F(ChildProcess, AMissingConverterIsShownAndEndsTheRun)
     EXPECT_EQ(PaneLines().filter(QString::fromUtf8("Обробка файлу")).size(), 1);
     ExpectWindowGivenBack();
     EXPECT_EQ(Worker->ProcessId(), 0u);
+    ExpectHandlesEmptied();
 }
 
 TEST_F(ChildProcess, TheConvertersInputNeverEnds)
@@ -265,5 +308,6 @@ TEST_F(ChildProcess, APipeThatCannotBeMadeIsShownAndEndsTheRun)
         EXPECT_FALSE(boxes[0].text.empty());
         EXPECT_TRUE(PaneLines().filter(QString::fromUtf8("Обробка файлу")).isEmpty());
         ExpectWindowGivenBack();
+        ExpectHandlesEmptied();
     }
 }

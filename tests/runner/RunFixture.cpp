@@ -15,7 +15,7 @@ void RunTest::SetUp()
     programFolder = programDir.path() + "/";
     QDir(programFolder).mkpath("eac3to");
     ASSERT_TRUE(QFile::link(QString(VELMORA_DIR) + "eac3to/eac3to.exe", programFolder + "eac3to/eac3to.exe"));
-    Application->SetExeName(AnsiString::FromQString(programFolder + "velmora"));
+    Application->SetExeName(programFolder + "velmora");
     outputFolder = workDir.path() + "/out/";
     QDir().mkpath(outputFolder);
     CreateForms();
@@ -31,7 +31,7 @@ void RunTest::TearDown()
         delete Worker;
         Worker = nullptr;
     }
-    Application->SetExeName("");
+    Application->SetExeName(QString());
     AppTest::TearDown();
 }
 

@@ -3,8 +3,13 @@
 #include "SysUtils.h"
 
 #include <QPlainTextEdit>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +56,43 @@ TEST(vclMemo, LoadingAFileMakesEveryLineEndCrLf)
     memo.Lines()->LoadFromFile(AnsiString(path));
     EXPECT_EQ(memo.Text().str(), "a\r\nb\r\nc\r\nd");
     EXPECT_THROW(memo.Lines()->LoadFromFile(AnsiString(path + ".missing")), Exception);
+}
+
+// Only a regular file is read, and opening the name never waits: a named
+// pipe that no one writes would otherwise block its reader for ever.
+TEST(vclMemo, OnlyARegularFileIsReadAndNothingWaits)
+{
+    const std::string folder = testing::TempDir() + "memo-kinds-" + std::to_string(::getpid()) + "/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(WriteWholeFile(AnsiString(folder + "file"), "text\r\n"));
+    ASSERT_TRUE(WriteWholeFile(AnsiString(folder + "empty"), ""));
+    ASSERT_EQ(::mkdir((folder + "folder").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((folder + "fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        bool read;
+        std::string contents;
+    } cases[] = {
+        {folder + "file", true, "text\r\n"},
+        {folder + "empty", true, ""},
+        {folder + "missing", false, ""},
+        {folder + "folder", false, ""},
+        {folder + "fifo", false, ""},
+        {"/dev/null", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string contents;
+        auto reading = std::async(std::launch::async, [&] { return ReadWholeFile(AnsiString(c.path), contents); });
+        const bool waited = reading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
+        if (waited) ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));  // let it go
+        EXPECT_FALSE(waited) << "the read waited for a writer";
+        EXPECT_EQ(reading.get(), c.read);
+        EXPECT_EQ(contents, c.contents);
+    }
+    for (const char* name : {"file", "empty", "fifo"}) ::unlink((folder + name).c_str());
+    ::rmdir((folder + "folder").c_str());
+    ::rmdir(folder.c_str());
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ TEST(winCommandLine, SplitsAsTheCRuntime)
         {"  prog \t a\t\tb  ", {"prog", "a", "b"}},
         {"prog a\nb", {"prog", "a\nb"}},  // only blanks and tabs separate
         {"\"C:\\Program Files\\eac3to.exe\" -test", {"C:\\Program Files\\eac3to.exe", "-test"}},
-        // the program knows no escapes: its backslash stays, the quote closes
-        {"\"C:\\dir\\\" next", {"C:\\dir\\", "next"}},
+        // the program is read like every argument: a quote in its name comes escaped
+        {"\"/opt/p\\\" q/eac3to.exe\" next", {"/opt/p\" q/eac3to.exe", "next"}},
         {"\"a\"b\"c d\" e", {"abc d", "e"}},
         {"\"\" a", {"", "a"}},
         {"p \"a b\" c", {"p", "a b", "c"}},
@@ -55,6 +55,8 @@ TEST(winCommandLine, QuotedArgumentsSplitBackUnchanged)
     Args expected = {"prog"};
     expected.insert(expected.end(), args.begin(), args.end());
     EXPECT_EQ(win::SplitCommandLine(line), expected) << line;
+    // and as the program
+    for (const auto& program : args) EXPECT_EQ(win::SplitCommandLine(win::QuoteArgument(program) + " x"), (Args{program, "x"}));
 
     // and every short mix of the characters that matter
     std::mt19937 random(1251);

@@ -1,8 +1,12 @@
 #include "ChildProcesses.h"
+#include "KernelObject.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -187,8 +191,9 @@ TEST(winPipes, PeekAndReadKeepUpWithAWriterThatFillsThePipe)
     EXPECT_TRUE(all == Pattern(size));
 }
 
-// The child's standard input is a pipe; on the original platform a child
-// inherits both ends, so it sees no end of input while it holds the write end.
+// The child's standard input is a pipe. It sees the end of its input once no
+// write end is left open: the child gets its standard streams and no other
+// end of ours, inheritable or not.
 TEST(winPipes, ChildSeesEndOfInputOnlyWhenNoWriteEndIsLeft)
 {
     enum When { KeepOpen, CloseAfterStart, CloseBeforeStart, WriteByte };
@@ -199,7 +204,7 @@ TEST(winPipes, ChildSeesEndOfInputOnlyWhenNoWriteEndIsLeft)
         const char* seen;
     } cases[] = {
         {"kept open by us", TRUE, KeepOpen, "open"},
-        {"closed by us, child inherited it", TRUE, CloseAfterStart, "open"},
+        {"closed by us, inheritance asked", TRUE, CloseAfterStart, "eof"},
         {"closed by us, nothing inherited", FALSE, CloseAfterStart, "eof"},
         {"closed before start", TRUE, CloseBeforeStart, "eof"},
         {"a byte written", TRUE, WriteByte, "data"},
@@ -228,35 +233,77 @@ TEST(winPipes, ChildSeesEndOfInputOnlyWhenNoWriteEndIsLeft)
     }
 }
 
-// Inherited handles stay open in the child: a pipe's write end we close is
-// still held by it.
-TEST(winPipes, InheritHandlesDecidesWhatTheChildHolds)
+// A child holds none of our descriptors but the standard streams it is
+// given: a pipe whose write end we close ends for us, whether its ends were
+// made inheritable, not, or are no handles at all.
+TEST(winPipes, AChildHoldsNothingButItsStandardStreams)
 {
     for (BOOL inherit : {TRUE, FALSE}) {
         SCOPED_TRACE(inherit);
-        Pipe extra = MakePipe(true);
+        Pipe inheritable = MakePipe(true);
         Pipe notInheritable = MakePipe(false);
+        int plain[2];
+        ASSERT_EQ(::pipe(plain), 0);  // open across exec
+        win::UniqueFd plainRead(plain[0]), plainWrite(plain[1]);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
         char line[] = "/bin/sleep 30";
         ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, inherit, 0, nullptr, nullptr, &startup, &info));
         OwnedHandle process(info.hProcess), thread(info.hThread);
-        extra.write.Reset();
+        inheritable.write.Reset();
         notInheritable.write.Reset();
+        plainWrite.Reset();
 
-        // A new child drops the ends it does not inherit only as its exec
+        // A new child drops what it does not get only as its exec
         // completes, which can be a moment after CreateProcessA returns.
+        auto ended = [](auto isEnded) {
+            for (int i = 0; i < 400; ++i) {
+                if (isEnded()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return false;
+        };
         DWORD total = 0;
-        bool dropped = false;
-        for (int i = 0; i < 400 && !dropped; ++i) {
-            dropped = !PeekNamedPipe(notInheritable.read.Get(), nullptr, 0, nullptr, &total, nullptr);
-            if (!dropped) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_TRUE(dropped);
-        EXPECT_EQ(PeekNamedPipe(extra.read.Get(), nullptr, 0, nullptr, &total, nullptr), inherit);
+        EXPECT_TRUE(ended([&] { return !PeekNamedPipe(inheritable.read.Get(), nullptr, 0, nullptr, &total, nullptr); }));
+        EXPECT_TRUE(ended([&] { return !PeekNamedPipe(notInheritable.read.Get(), nullptr, 0, nullptr, &total, nullptr); }));
+        EXPECT_TRUE(ended([&] {
+            pollfd entry{plainRead.Get(), POLLIN, 0};
+            return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLHUP);
+        }));
         ASSERT_TRUE(TerminateProcess(process.Get(), 1));
         ASSERT_EQ(WaitForSingleObject(process.Get(), 5000), WAIT_OBJECT_0);
-        EXPECT_FALSE(PeekNamedPipe(extra.read.Get(), nullptr, 0, nullptr, &total, nullptr));
     }
+}
+
+// No descriptor of the layer outlives an exec, whoever starts the program
+// (a child of ours, a browser the shell opens): each is close-on-exec.
+TEST(winPipes, EveryDescriptorOfTheLayerIsCloseOnExec)
+{
+    Pipe inheritable = MakePipe(true);
+    Pipe notInheritable = MakePipe(false);
+    OwnedHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    Child child = StartChild("/bin/sleep 30");
+    ASSERT_TRUE(child.process);
+    const struct {
+        const char* name;
+        HANDLE handle;
+        bool pollDescriptor;
+    } objects[] = {
+        {"read end, inheritable", inheritable.read.Get(), false},
+        {"write end, inheritable", inheritable.write.Get(), false},
+        {"read end", notInheritable.read.Get(), false},
+        {"write end", notInheritable.write.Get(), false},
+        {"event", event.Get(), true},
+        {"process", child.process.Get(), true},
+    };
+    for (const auto& o : objects) {
+        SCOPED_TRACE(o.name);
+        auto object = win::FindObject(o.handle);
+        ASSERT_TRUE(object);
+        const int fd = o.pollDescriptor ? object->PollDescriptor() : object->Descriptor();
+        ASSERT_GE(fd, 3);
+        EXPECT_EQ(::fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    }
+    EXPECT_TRUE(TerminateProcess(child.process.Get(), 1));
 }
