@@ -13,6 +13,7 @@
 #include <QTranslator>
 #include <QScreen>
 #include <QWindow>
+#include <cerrno>
 
 static TApplication TheApplication;
 TApplication* Application = &TheApplication;
@@ -161,9 +162,9 @@ void TForm::PlaceAtFirstShow()
 void TApplication::Initialize()
 {
     if (!qApp) {
+        // Qt is given the program's own name and nothing else.
         static int argc = 1;
-        static char name[] = "velmora";
-        static char* argv[] = {name, nullptr};
+        static char* argv[] = {program_invocation_name, nullptr};
         new QApplication(argc, argv);
     }
     // The window font is Tahoma; where fontconfig does not know it, take the
@@ -184,8 +185,9 @@ void TApplication::Initialize()
 
 void TApplication::SetTitle(const AnsiString& title)
 {
+    // The title captions the library's boxes only; the windows keep the
+    // class the program gives them.
     Title = title;
-    QCoreApplication::setApplicationName(title.ToQString());
 }
 
 void TApplication::Run()

@@ -29,6 +29,8 @@ inline constexpr int IDNO = 7;
 // Without an owner the box is not modal and leaves every window usable;
 // with one it is application-modal over it. Without a QApplication: 0.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// The same with wide texts, which hold any character.
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 namespace win {
 
@@ -36,5 +38,8 @@ namespace win {
 // on the calling thread, with its 8-bit texts. An empty function removes it.
 using MessageBoxHook = std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHook hook);
+// The same for MessageBoxW, with its wide texts.
+using MessageBoxWHook = std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
+void SetMessageBoxWHook(MessageBoxWHook hook);
 
 }  // namespace win

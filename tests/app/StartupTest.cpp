@@ -53,6 +53,16 @@ TEST_F(Startup, CreatesBothWindowsShowsTheMainOneAndReturnsZero)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The task bar names a window by its caption and groups windows by their
+// class (on X, WM_CLASS, taken from the application's name): the class is the
+// program's own, never the title.
+TEST_F(Startup, TheWindowsKeepTheProgramsClassWhateverTheTitle)
+{
+    EXPECT_EQ(RunEntry(), 0);
+    EXPECT_EQ(QCoreApplication::applicationName().toStdString(), "velmora");
+    EXPECT_EQ(Application->Title, AnsiString("Eac3to Velmora"));
+}
+
 struct BrokenLayout {
     const char* name;
     const char* resource;
