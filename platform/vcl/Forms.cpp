@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -172,6 +173,8 @@ void TApplication::Initialize()
     if (QFileInfo::exists("/usr/share/wine/fonts/tahoma.ttf") && !QFontDatabase::hasFamily("Tahoma"))
         QFontDatabase::addApplicationFont("/usr/share/wine/fonts/tahoma.ttf");
     QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "Liberation Sans"});
+    // Every window shows the program's icon, from its resource MAINICON.
+    if (QFileInfo::exists(":/MAINICON")) QApplication::setWindowIcon(QIcon(":/MAINICON"));
     // The system's own buttons and dialogs speak the user's language.
     static QTranslator* systemTexts = [] {
         auto* t = new QTranslator(qApp);
