@@ -52,6 +52,7 @@ private:
 
 TLabel::TLabel(TComponent* Owner, QLabel* label) : TControl(Owner, label), label_(label)
 {
+    label->setTextFormat(Qt::PlainText);  // a caption is text, never markup
     auto* filter = new LabelClicks([this] { Fire(OnClick); });
     filter->setParent(label);
     label->installEventFilter(filter);
