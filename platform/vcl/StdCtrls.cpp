@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QValidator>
 #include <QMouseEvent>
 #include <QKeyEvent>
 
@@ -68,8 +69,37 @@ AnsiString TButton::Caption() const { return AnsiString::FromQString(button_->te
 void TButton::SetCaption(const AnsiString& caption) { button_->setText(caption.ToQString()); }
 void TButton::Click() { if (Enabled()) button_->click(); }
 
+namespace {
+// An 8-bit edit line takes only the characters code page 1251 holds, typed or
+// pasted, so that what it shows is what its text gives.
+class CodePageValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        bool lossy = false;
+        win::QStringToAnsi(input, &lossy);
+        if (!lossy) return Acceptable;
+        QString kept;
+        int keptPos = pos;
+        for (qsizetype i = 0; i < input.size();) {
+            qsizetype n = (input[i].isHighSurrogate() && i + 1 < input.size()) ? 2 : 1;
+            QString character = input.mid(i, n);
+            win::QStringToAnsi(character, &lossy);
+            if (!lossy) kept += character;
+            else if (i < pos) keptPos -= int(n);
+            i += n;
+        }
+        input = kept;
+        pos = keptPos;
+        return Acceptable;
+    }
+};
+}  // namespace
+
 TEdit::TEdit(TComponent* Owner, QLineEdit* edit) : TControl(Owner, edit), edit_(edit)
 {
+    edit->setValidator(new CodePageValidator(edit));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { Fire(OnChange); });
 }
 AnsiString TEdit::Text() const { return AnsiString::FromQString(edit_->text()); }
