@@ -63,6 +63,7 @@ void TLabel::SetCaption(const AnsiString& caption) { label_->setText(caption.ToQ
 
 TButton::TButton(TComponent* Owner, QPushButton* button) : TControl(Owner, button), button_(button)
 {
+    button->setAutoDefault(true);  // Enter presses the focused button, as Space does
     QObject::connect(button, &QPushButton::clicked, button, [this] { Fire(OnClick); });
 }
 AnsiString TButton::Caption() const { return AnsiString::FromQString(button_->text()); }
@@ -132,6 +133,10 @@ TMemo::TMemo(TComponent* Owner, QPlainTextEdit* edit)
     auto* keys = new MemoKeys(this);
     keys->setParent(edit);
     edit->installEventFilter(keys);
+    // A read-only memo keeps its caret: the keys move it through the text
+    // (Ctrl+Home, Ctrl+End, the arrows), they only cannot change the text.
+    if (edit->isReadOnly())
+        edit->setTextInteractionFlags(edit->textInteractionFlags() | Qt::TextSelectableByKeyboard);
     text_ = AnsiString::FromQString(edit->toPlainText());
 }
 
