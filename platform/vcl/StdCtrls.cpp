@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QPainter>
+#include <qdrawutil.h>
 #include <QValidator>
 #include <QMouseEvent>
 #include <QKeyEvent>
@@ -255,11 +257,42 @@ void TComboBox::Choose(int index)
 
 TCheckBox::TCheckBox(TComponent* Owner, QCheckBox* box) : TControl(Owner, box), box_(box)
 {
+    box->setAutoFillBackground(true);  // it covers what lies under its rectangle, a frame's edge too
     QObject::connect(box, &QCheckBox::toggled, box, [this] { Fire(OnClick); });
 }
 bool TCheckBox::Checked() const { return box_->isChecked(); }
 void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
 AnsiString TCheckBox::Caption() const { return AnsiString::FromQString(box_->text()); }
 
-TGroupBox::TGroupBox(TComponent* Owner, QGroupBox* box) : TControl(Owner, box), box_(box) {}
+namespace {
+// A group box as the library draws it: an etched frame whose top line runs
+// through the middle of the caption's line, and the caption on that line, 8
+// pixels in, on the box's own background. The frame keeps to the box's
+// edges, so the controls placed in it stand inside it.
+class GroupBoxLook : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint) return false;
+        auto* box = static_cast<QGroupBox*>(o);
+        QPainter painter(box);
+        const QFontMetrics metrics(box->font());
+        const int top = metrics.height() / 2 - 1;
+        qDrawShadeRect(&painter, QRect(0, top, box->width(), box->height() - top), box->palette(), true, 1, 0);
+        if (!box->title().isEmpty()) {
+            QRect caption(8, 0, metrics.horizontalAdvance(box->title()), metrics.height());
+            painter.fillRect(caption, box->palette().brush(QPalette::Window));
+            box->style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                       box->palette(), box->isEnabled(), box->title(), QPalette::WindowText);
+        }
+        return true;
+    }
+};
+}  // namespace
+
+TGroupBox::TGroupBox(TComponent* Owner, QGroupBox* box) : TControl(Owner, box), box_(box)
+{
+    box->installEventFilter(new GroupBoxLook(box));
+}
 AnsiString TGroupBox::Caption() const { return AnsiString::FromQString(box_->title()); }
