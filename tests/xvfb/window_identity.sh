@@ -45,7 +45,8 @@ class_and_icon() {  # window, what it is
     local class
     class=$(xprop -id "$1" WM_CLASS)
     [ "$class" = 'WM_CLASS(STRING) = "velmora", "velmora"' ] || fail "$2: $class"
-    xprop -id "$1" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "$2 shows no icon of its own"
+    has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon (64 x 64)'; }
+    wait_for 5 has_icon "$1" || fail "$2 shows no icon of its own"
 }
 
 # started in the input folder: the open dialog opens there
