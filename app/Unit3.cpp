@@ -1,5 +1,6 @@
 #include "Unit3.h"
 
+#include "BuildSettings.h"
 #include "windows.h"
 
 TForm3* Form3 = nullptr;

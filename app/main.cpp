@@ -1,5 +1,6 @@
 // The C entry hands over to the Windows-style entry; its arguments are not used.
 #include "Forms.h"
+#include "LayerSettings.h"
 #include "Velmora.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    SetUpLayers();
     int code = WinMain(nullptr, nullptr, nullptr, 1);
     Application->DestroyForms();
     return code;

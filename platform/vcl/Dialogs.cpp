@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "Forms.h"
 #include "FileNames.h"
+#include "ShellTexts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -44,7 +45,7 @@ QWidget* ActiveWindow()
 std::optional<QString> BrowseForFolder(const TFolderDialogRequest& request, QWidget* owner)
 {
     QDialog dialog(owner);
-    dialog.setWindowTitle(QObject::tr("Browse For Folder"));
+    dialog.setWindowTitle(BrowseForFolderTitle(QLocale()));  // its buttons speak the same language
     dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(&dialog);
     auto* prompt = new QLabel(request.Prompt.ToQString(), &dialog);

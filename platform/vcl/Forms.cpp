@@ -9,11 +9,13 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <QScreen>
 #include <QWindow>
+#include <cerrno>
 
 static TApplication TheApplication;
 TApplication* Application = &TheApplication;
@@ -162,9 +164,9 @@ void TForm::PlaceAtFirstShow()
 void TApplication::Initialize()
 {
     if (!qApp) {
+        // Qt is given the program's own name and nothing else.
         static int argc = 1;
-        static char name[] = "velmora";
-        static char* argv[] = {name, nullptr};
+        static char* argv[] = {program_invocation_name, nullptr};
         new QApplication(argc, argv);
     }
     // The window font is Tahoma; where fontconfig does not know it, take the
@@ -172,6 +174,8 @@ void TApplication::Initialize()
     if (QFileInfo::exists("/usr/share/wine/fonts/tahoma.ttf") && !QFontDatabase::hasFamily("Tahoma"))
         QFontDatabase::addApplicationFont("/usr/share/wine/fonts/tahoma.ttf");
     QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "Liberation Sans"});
+    // Every window shows the program's icon, from its resource MAINICON.
+    if (QFileInfo::exists(":/MAINICON")) QApplication::setWindowIcon(QIcon(":/MAINICON"));
     // The system's own buttons and dialogs speak the user's language.
     static QTranslator* systemTexts = [] {
         auto* t = new QTranslator(qApp);
@@ -186,8 +190,9 @@ void TApplication::Initialize()
 
 void TApplication::SetTitle(const AnsiString& title)
 {
+    // The title captions the library's boxes only; the windows keep the
+    // class the program gives them.
     Title = title;
-    QCoreApplication::setApplicationName(title.ToQString());
 }
 
 void TApplication::Run()

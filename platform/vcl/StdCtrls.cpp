@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QPainter>
+#include <qdrawutil.h>
+#include <QValidator>
 #include <QMouseEvent>
 #include <QKeyEvent>
 
@@ -52,6 +55,7 @@ private:
 
 TLabel::TLabel(TComponent* Owner, QLabel* label) : TControl(Owner, label), label_(label)
 {
+    label->setTextFormat(Qt::PlainText);  // a caption is text, never markup
     auto* filter = new LabelClicks([this] { Fire(OnClick); });
     filter->setParent(label);
     label->installEventFilter(filter);
@@ -61,14 +65,44 @@ void TLabel::SetCaption(const AnsiString& caption) { label_->setText(caption.ToQ
 
 TButton::TButton(TComponent* Owner, QPushButton* button) : TControl(Owner, button), button_(button)
 {
+    button->setAutoDefault(true);  // Enter presses the focused button, as Space does
     QObject::connect(button, &QPushButton::clicked, button, [this] { Fire(OnClick); });
 }
 AnsiString TButton::Caption() const { return AnsiString::FromQString(button_->text()); }
 void TButton::SetCaption(const AnsiString& caption) { button_->setText(caption.ToQString()); }
 void TButton::Click() { if (Enabled()) button_->click(); }
 
+namespace {
+// An 8-bit edit line takes only the characters code page 1251 holds, typed or
+// pasted, so that what it shows is what its text gives.
+class CodePageValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        bool lossy = false;
+        win::QStringToAnsi(input, &lossy);
+        if (!lossy) return Acceptable;
+        QString kept;
+        int keptPos = pos;
+        for (qsizetype i = 0; i < input.size();) {
+            qsizetype n = (input[i].isHighSurrogate() && i + 1 < input.size()) ? 2 : 1;
+            QString character = input.mid(i, n);
+            win::QStringToAnsi(character, &lossy);
+            if (!lossy) kept += character;
+            else if (i < pos) keptPos -= int(n);
+            i += n;
+        }
+        input = kept;
+        pos = keptPos;
+        return Acceptable;
+    }
+};
+}  // namespace
+
 TEdit::TEdit(TComponent* Owner, QLineEdit* edit) : TControl(Owner, edit), edit_(edit)
 {
+    edit->setValidator(new CodePageValidator(edit));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { Fire(OnChange); });
 }
 AnsiString TEdit::Text() const { return AnsiString::FromQString(edit_->text()); }
@@ -101,6 +135,10 @@ TMemo::TMemo(TComponent* Owner, QPlainTextEdit* edit)
     auto* keys = new MemoKeys(this);
     keys->setParent(edit);
     edit->installEventFilter(keys);
+    // A read-only memo keeps its caret: the keys move it through the text
+    // (Ctrl+Home, Ctrl+End, the arrows), they only cannot change the text.
+    if (edit->isReadOnly())
+        edit->setTextInteractionFlags(edit->textInteractionFlags() | Qt::TextSelectableByKeyboard);
     text_ = AnsiString::FromQString(edit->toPlainText());
 }
 
@@ -219,11 +257,42 @@ void TComboBox::Choose(int index)
 
 TCheckBox::TCheckBox(TComponent* Owner, QCheckBox* box) : TControl(Owner, box), box_(box)
 {
+    box->setAutoFillBackground(true);  // it covers what lies under its rectangle, a frame's edge too
     QObject::connect(box, &QCheckBox::toggled, box, [this] { Fire(OnClick); });
 }
 bool TCheckBox::Checked() const { return box_->isChecked(); }
 void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
 AnsiString TCheckBox::Caption() const { return AnsiString::FromQString(box_->text()); }
 
-TGroupBox::TGroupBox(TComponent* Owner, QGroupBox* box) : TControl(Owner, box), box_(box) {}
+namespace {
+// A group box as the library draws it: an etched frame whose top line runs
+// through the middle of the caption's line, and the caption on that line, 8
+// pixels in, on the box's own background. The frame keeps to the box's
+// edges, so the controls placed in it stand inside it.
+class GroupBoxLook : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint) return false;
+        auto* box = static_cast<QGroupBox*>(o);
+        QPainter painter(box);
+        const QFontMetrics metrics(box->font());
+        const int top = metrics.height() / 2 - 1;
+        qDrawShadeRect(&painter, QRect(0, top, box->width(), box->height() - top), box->palette(), true, 1, 0);
+        if (!box->title().isEmpty()) {
+            QRect caption(8, 0, metrics.horizontalAdvance(box->title()), metrics.height());
+            painter.fillRect(caption, box->palette().brush(QPalette::Window));
+            box->style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                       box->palette(), box->isEnabled(), box->title(), QPalette::WindowText);
+        }
+        return true;
+    }
+};
+}  // namespace
+
+TGroupBox::TGroupBox(TComponent* Owner, QGroupBox* box) : TControl(Owner, box), box_(box)
+{
+    box->installEventFilter(new GroupBoxLook(box));
+}
 AnsiString TGroupBox::Caption() const { return AnsiString::FromQString(box_->title()); }

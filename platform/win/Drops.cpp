@@ -6,17 +6,22 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 struct HDROP__ {
     std::vector<std::string> names;  // 8-bit
+    // Set once the window asks how many names the drop holds: it is taking
+    // the drop. A window that refuses a drop releases it unread.
+    std::shared_ptr<bool> read = std::make_shared<bool>(false);
 };
 
 namespace {
@@ -57,11 +62,18 @@ public:
             return true;
         }
         drop->acceptProposedAction();
-        QStringList files = TakeRepresentableNames(LocalFiles(drop->mimeData()), HandleOfWidget(window));
+        RepresentableNames files = SplitRepresentableNames(LocalFiles(drop->mimeData()));
         auto* handle = new HDROP__;
-        for (const QString& f : files) handle->names.push_back(win::QStringToAnsi(f));
+        for (const QString& f : files.kept) handle->names.push_back(win::QStringToAnsi(f));
+        std::shared_ptr<bool> read = handle->read;
         ++outstanding;
         SendMessageA(HandleOfWidget(window), WM_DROPFILES, reinterpret_cast<WPARAM>(handle), 0);
+        // Only files that a window taking the drop would have had are told:
+        // a folder is no file.
+        QStringList leftOut;
+        for (const QString& f : files.refused)
+            if (!QFileInfo(f).isDir()) leftOut << f;
+        if (*read) win::TellRefusedNames(HandleOfWidget(window), leftOut);
         return true;
     }
 };
@@ -93,7 +105,10 @@ void DragAcceptFiles(HWND window, BOOL accept)
 UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT size)
 {
     if (!drop) return 0;
-    if (index == 0xFFFFFFFFu) return UINT(drop->names.size());
+    if (index == 0xFFFFFFFFu) {
+        *drop->read = true;
+        return UINT(drop->names.size());
+    }
     if (index >= drop->names.size()) return 0;
     const std::string& name = drop->names[index];
     if (!buffer) return UINT(name.size());

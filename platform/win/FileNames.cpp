@@ -1,25 +1,56 @@
 #include "FileNames.h"
 
 #include "CodePage.h"
-#include "windows.h"
 
-#include <QCoreApplication>
+#include <mutex>
 
-QStringList TakeRepresentableNames(const QStringList& names, HWND owner)
+namespace {
+std::mutex noticeMutex;
+win::RefusedNamesNotice& Notice()
 {
-    QStringList kept, refused;
+    static win::RefusedNamesNotice notice;
+    return notice;
+}
+}  // namespace
+
+RepresentableNames SplitRepresentableNames(const QStringList& names)
+{
+    RepresentableNames split;
     for (const QString& name : names) {
         bool lossy = false;
         win::QStringToAnsi(name, &lossy);
-        (lossy ? refused : kept) << name;
+        (lossy ? split.refused : split.kept) << name;
     }
-    if (!refused.isEmpty()) {
-        QString text = QString::fromUtf8(
-                           "Назви цих файлів містять символи, яких немає в кодовій сторінці 1251, "
-                           "тому їх не можна передати конвертору, і їх пропущено:\n\n")
-            + refused.join('\n');
-        std::string caption = win::QStringToAnsi(QCoreApplication::applicationName());
-        MessageBoxA(owner, win::QStringToAnsi(text).c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+    return split;
+}
+
+namespace win {
+
+void SetRefusedNamesNotice(RefusedNamesNotice notice)
+{
+    std::lock_guard lock(noticeMutex);
+    Notice() = std::move(notice);
+}
+
+void TellRefusedNames(HWND owner, const QStringList& names)
+{
+    if (names.isEmpty()) return;
+    RefusedNamesNotice notice;
+    {
+        std::lock_guard lock(noticeMutex);
+        notice = Notice();
     }
-    return kept;
+    if (!notice) return;
+    std::vector<std::wstring> wide;
+    for (const QString& name : names) wide.push_back(name.toStdWString());
+    notice(owner, wide);
+}
+
+}  // namespace win
+
+QStringList TakeRepresentableNames(const QStringList& names, HWND owner)
+{
+    RepresentableNames split = SplitRepresentableNames(names);
+    win::TellRefusedNames(owner, split.refused);
+    return split.kept;
 }

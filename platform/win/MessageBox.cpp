@@ -17,6 +17,7 @@ namespace {
 
 std::mutex hookMutex;
 win::MessageBoxHook hook;
+win::MessageBoxWHook wideHook;
 
 QMessageBox::Icon IconOfType(UINT type)
 {
@@ -58,12 +59,12 @@ int AnswerOf(QMessageBox::StandardButton button, int closedAnswer)
 }
 
 // On the UI thread.
-int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+int ShowBox(HWND owner, const QString& text, const QString& caption, UINT type)
 {
     const ButtonSet set = ButtonsOfType(type);
     QWidget* parent = WidgetOfHandle(owner);
-    QPointer<QMessageBox> box = new QMessageBox(IconOfType(type), win::AnsiToQString(caption),
-                                                win::AnsiToQString(text).replace("\r\n", "\n"), set.buttons, parent);
+    QPointer<QMessageBox> box = new QMessageBox(IconOfType(type), caption, QString(text).replace("\r\n", "\n"),
+                                                set.buttons, parent);
     box->setTextFormat(Qt::PlainText);  // a '<' in a file name is no markup
     box->setDefaultButton((type & MB_DEFBUTTON2) ? set.second : set.first);
 
@@ -90,7 +91,7 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
 // A box another thread asked for, and its answer.
 class BoxRequest {
 public:
-    BoxRequest(HWND owner, std::string text, std::string caption, UINT type)
+    BoxRequest(HWND owner, QString text, QString caption, UINT type)
         : owner_(owner), text_(std::move(text)), caption_(std::move(caption)), type_(type)
     {
     }
@@ -130,36 +131,16 @@ private:
     std::mutex mutex_;
     std::condition_variable finished_;
     const HWND owner_;
-    const std::string text_, caption_;
+    const QString text_, caption_;
     const UINT type_;
     bool done_ = false;
     int answer_ = 0;
     DWORD error_ = 0;
 };
 
-}  // namespace
-
-namespace win {
-
-void SetMessageBoxHook(MessageBoxHook newHook)
+// Shows the box on the UI thread, from whichever thread asks.
+int ShowBoxFromAnyThread(HWND hWnd, const QString& text, const QString& caption, UINT uType)
 {
-    std::lock_guard lock(hookMutex);
-    hook = std::move(newHook);
-}
-
-}  // namespace win
-
-int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
-{
-    const std::string text = lpText ? lpText : "";
-    const std::string caption = lpCaption ? lpCaption : "Error";
-    win::MessageBoxHook answerer;
-    {
-        std::lock_guard lock(hookMutex);
-        answerer = hook;
-    }
-    if (answerer) return answerer(hWnd, text, caption, uType);
-
     if (win::OnUiThread()) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
             SetLastError(ERROR_NOT_SUPPORTED);
@@ -178,4 +159,49 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     case win::UiPost::Ended: break;
     }
     win::WaitUntilProcessEnds();
+}
+
+
+}  // namespace
+
+namespace win {
+
+void SetMessageBoxHook(MessageBoxHook newHook)
+{
+    std::lock_guard lock(hookMutex);
+    hook = std::move(newHook);
+}
+
+void SetMessageBoxWHook(MessageBoxWHook newHook)
+{
+    std::lock_guard lock(hookMutex);
+    wideHook = std::move(newHook);
+}
+
+}  // namespace win
+
+int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+    const std::string text = lpText ? lpText : "";
+    const std::string caption = lpCaption ? lpCaption : "Error";
+    win::MessageBoxHook answerer;
+    {
+        std::lock_guard lock(hookMutex);
+        answerer = hook;
+    }
+    if (answerer) return answerer(hWnd, text, caption, uType);
+    return ShowBoxFromAnyThread(hWnd, win::AnsiToQString(text), win::AnsiToQString(caption), uType);
+}
+
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
+{
+    const std::wstring text = lpText ? lpText : L"";
+    const std::wstring caption = lpCaption ? lpCaption : L"Error";
+    win::MessageBoxWHook answerer;
+    {
+        std::lock_guard lock(hookMutex);
+        answerer = wideHook;
+    }
+    if (answerer) return answerer(hWnd, text, caption, uType);
+    return ShowBoxFromAnyThread(hWnd, QString::fromStdWString(text), QString::fromStdWString(caption), uType);
 }

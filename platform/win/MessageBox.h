@@ -31,6 +31,8 @@ inline constexpr int IDNO = 7;
 // the UI thread, once that takes no more calls (the program is ending), the
 // call never returns.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// The same with wide texts, which hold any character.
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
 namespace win {
 
@@ -38,5 +40,8 @@ namespace win {
 // on the calling thread, with its 8-bit texts. An empty function removes it.
 using MessageBoxHook = std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
 void SetMessageBoxHook(MessageBoxHook hook);
+// The same for MessageBoxW, with its wide texts.
+using MessageBoxWHook = std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)>;
+void SetMessageBoxWHook(MessageBoxWHook hook);
 
 }  // namespace win

@@ -15,6 +15,7 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using LPSTR = char*;
 using LPCSTR = const char*;
+using LPCWSTR = const wchar_t*;
 using LPVOID = void*;
 using LPDWORD = DWORD*;
 using HANDLE = void*;

@@ -1,6 +1,8 @@
 // The about window: its labels, its frame, where it shows, and its link.
 #include "AppFixture.h"
 
+#include "BuildSettings.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -60,7 +62,11 @@ TEST_F(AboutWindow, LabelsStandAsTheLayoutGivesThem)
     }
     EXPECT_EQ(Form3->Label4->Width(), 214);
     EXPECT_EQ(Form3->Label1->Height(), 41);
-    EXPECT_FALSE(Form3->Label6->Caption().IsEmpty());
+    // the author line, sized to its text, fits in the window
+    EXPECT_EQ(Form3->Label6->Caption(), AnsiString::FromQString(QString::fromUtf8(VELMORA_AUTHOR)));
+    EXPECT_EQ(Form3->Label6->Left(), 60);
+    EXPECT_EQ(Form3->Label6->Top(), 113);
+    EXPECT_LE(Form3->Label6->Left() + Form3->Label6->Width(), Form3->ClientWidth());
     EXPECT_EQ(Form3->Caption(), A("О программе"));
     EXPECT_EQ(Form3->ClientWidth(), 201);
     EXPECT_EQ(Form3->ClientHeight(), 128);

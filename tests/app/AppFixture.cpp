@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "Dialogs.h"
+#include "LayerSettings.h"
 #include "Layout.h"
 
 #include <QApplication>
@@ -14,7 +15,12 @@ void AppTest::SetUp()
         boxes.push_back({owner, text, caption, type});
         return boxAnswer;
     });
+    win::SetMessageBoxWHook([this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
+        boxes.push_back({owner, {}, {}, type, text, caption});
+        return boxAnswer;
+    });
     SetShellExecuteHook([](HWND, const std::string&, const std::string&, int) { return true; });
+    SetUpLayers();
     Application->Initialize();
     Application->SetTitle("Eac3to Velmora");
 }
@@ -28,6 +34,8 @@ void AppTest::TearDown()
     SetOpenDialogHook(nullptr);
     SetFolderDialogHook(nullptr);
     win::SetMessageBoxHook(nullptr);
+    win::SetMessageBoxWHook(nullptr);
+    win::SetRefusedNamesNotice(nullptr);
     SetShellExecuteHook(nullptr);
     Pump();
 }

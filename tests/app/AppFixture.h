@@ -15,6 +15,8 @@ struct ShownBox {
     std::string text;  // 8-bit, as passed
     std::string caption;
     UINT type;
+    std::wstring wideText = {};  // a wide box's texts
+    std::wstring wideCaption = {};
 };
 
 class AppTest : public testing::Test {

@@ -165,15 +165,54 @@ TEST_F(InputList, ALongDroppedNameArrivesWhole)
     EXPECT_EQ(Entries()[0], APath(deep + "/track.ac3"));
 }
 
-TEST_F(InputList, ANameCodePage1251CannotHoldIsLeftOutAndTheUserIsTold)
+TEST_F(InputList, ANameCodePage1251CannotHoldIsLeftOutAndShownAsItIs)
 {
-    Touch(QString::fromUtf8("a/中文.ac3"));
-    Touch(QString::fromUtf8("a/Доріжка.ac3"));
-    Drop({QString::fromUtf8("a/中文.ac3"), QString::fromUtf8("a/Доріжка.ac3")});
+    const QString chinese = QString::fromUtf8("a/中文.ac3"), greek = QString::fromUtf8("b/Ωμέγα.wav");
+    for (const QString& name : {chinese, greek, QString::fromUtf8("a/Доріжка.ac3")}) Touch(name);
+    Drop({chinese, QString::fromUtf8("a/Доріжка.ac3"), greek});
     EXPECT_EQ(Entries(), (std::vector<AnsiString>{APath(QString::fromUtf8("a/Доріжка.ac3"))}));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(".ac3"), std::string::npos);
+    const std::wstring expected =
+        L"Назви цих файлів містять символи, яких немає в кодовій сторінці 1251, "
+        L"тому їх не можна передати конвертору, і їх пропущено:\n\n" +
+        Path(chinese).toStdWString() + L"\n" + Path(greek).toStdWString();
+    EXPECT_EQ(boxes[0].wideText, expected);
+    EXPECT_EQ(boxes[0].wideCaption, L"Eac3to Velmora");
+    EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(boxes[0].owner, Form1->Handle());
+}
+
+TEST_F(InputList, OnlyFilesThatWouldHaveBeenTakenAreTold)
+{
+    const QString file = QString::fromUtf8("a/中文.ac3"), folder = QString::fromUtf8("文件夹");
+    Touch(file);
+    QDir(dir.path()).mkpath(folder);
+    struct Case { const char* name; QStringList drop; bool duringRun; size_t told; };
+    const Case cases[] = {
+        {"AFolder", {folder, "a/one.ac3"}, false, 0},
+        {"ADropRefusedWhole", {file}, true, 0},
+        {"AFile", {folder, file}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        Form1->Button1->SetEnabled(!c.duringRun);
+        Drop(c.drop);
+        EXPECT_EQ(boxes.size(), c.told);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].wideText.find(Path(file).toStdWString()), std::wstring::npos);
+    EXPECT_EQ(boxes[0].wideText.find(folder.toStdWString()), std::wstring::npos);
+}
+
+TEST_F(InputList, TheOpenDialogTellsTheNamesItLeavesOut)
+{
+    const QString chinese = Path(QString::fromUtf8("a/中文.ac3"));
+    openAnswer = QStringList{chinese, Path("a/one.ac3")};
+    Form1->Button1->Click();
+    EXPECT_EQ(Entries(), (std::vector<AnsiString>{APath("a/one.ac3")}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].wideText.find(chinese.toStdWString()), std::wstring::npos);
 }
 
 TEST_F(InputList, TheOpenDialogAppendsItsNamesInItsOrder)

@@ -63,6 +63,42 @@ TEST_F(Startup, TheWindowsGlobalsAreEmptiedWhenTheWindowsAreDestroyed)
     EXPECT_EQ(Form3, nullptr);
 }
 
+// The task bar names a window by its caption and groups windows by their
+// class (on X, WM_CLASS, taken from the application's name): the class is the
+// program's own, never the title.
+TEST_F(Startup, TheWindowsKeepTheProgramsClassWhateverTheTitle)
+{
+    EXPECT_EQ(RunEntry(), 0);
+    EXPECT_EQ(QCoreApplication::applicationName().toStdString(), "velmora");
+    EXPECT_EQ(Application->Title, AnsiString("Eac3to Velmora"));
+}
+
+TEST_F(Startup, BothWindowsShowTheProgramsIcon)
+{
+    EXPECT_EQ(RunEntry(), 0);
+    // as a window pixmap holds it
+    const QImage icon = QPixmap(VELMORA_SOURCE_DIR "resources/velmora.png").toImage();
+    ASSERT_FALSE(icon.isNull());
+    for (TForm* form : {static_cast<TForm*>(Form1), static_cast<TForm*>(Form3)}) {
+        SCOPED_TRACE(form->Caption().c_str());
+        const QIcon shown = form->Window()->windowIcon();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixmap(icon.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+                  icon.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+// The desktop entry names the program's icon and the class its windows carry.
+TEST_F(Startup, TheDesktopEntryNamesTheIconAndTheWindowsClass)
+{
+    QFile entry(VELMORA_SOURCE_DIR "resources/velmora.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+    EXPECT_TRUE(lines.contains("Icon=velmora"));
+    EXPECT_TRUE(QFile::exists(VELMORA_SOURCE_DIR "resources/velmora.png"));
+    EXPECT_TRUE(lines.contains("StartupWMClass=velmora"));
+}
+
 struct BrokenLayout {
     const char* name;
     const char* resource;

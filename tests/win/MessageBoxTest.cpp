@@ -163,6 +163,17 @@ TEST(winMessageBox, TypeGivesIconButtonsAndAnswer)
     }
 }
 
+TEST(winMessageBox, AWideBoxShowsEveryCharacterAsItIs)
+{
+    BoxAnswerer answerer(Click(QMessageBox::Ok));
+    EXPECT_EQ(MessageBoxW(nullptr, L"中文 Ωμέγα Доріжка <b>\r\n", L"Ελληνικά", MB_OK | MB_ICONWARNING), IDOK);
+    ASSERT_TRUE(answerer.seen.found);
+    EXPECT_EQ(answerer.seen.text, QString::fromUtf8("中文 Ωμέγα Доріжка <b>\n"));
+    EXPECT_EQ(answerer.seen.title, QString::fromUtf8("Ελληνικά"));
+    EXPECT_EQ(answerer.seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(answerer.seen.format, Qt::PlainText);
+}
+
 TEST(winMessageBox, WithAnOwnerTheBoxIsModalOverIt)
 {
     QWidget owner;

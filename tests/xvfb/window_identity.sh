@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The windows as the desktop sees them, and as a person meets them: the class
+# and icon the task bar shows, the group boxes' frames, Enter on the focused
+# button, the folder browser's title in the user's language, and a chosen name
+# that code page 1251 cannot hold.
+set -euo pipefail
+build_dir=$1
+shots=$2
+mkdir -p "$shots"
+unset QT_QPA_PLATFORM
+
+work=$(mktemp -d)
+wm=""
+app=""
+trap '[ -n "$app" ] && kill $app 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/program/eac3to" "$work/in"
+cp "$build_dir/velmora" "$work/program/velmora"
+ln -s "$build_dir/eac3to/eac3to.exe" "$work/program/eac3to/eac3to.exe"
+printf '#eac3to-script\nline done\n' > "$work/in/Ωμέγα.ac3"
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+
+fail() { echo "FAIL: $*" >&2; import -window root "$shots/identity-failure.png" || true; exit 1; }
+wait_for() {  # seconds condition...
+    local tries=$(( $1 * 10 )); shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+name_of() { LC_ALL=C.UTF-8 xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+find_window() {  # caption: a visible window of the program with that caption
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --pid $app 2>/dev/null || true); do
+            [ "$(name_of "$id")" = "$1" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+pixel() {  # image x y
+    /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:
+}
+class_and_icon() {  # window, what it is
+    local class
+    class=$(xprop -id "$1" WM_CLASS)
+    [ "$class" = 'WM_CLASS(STRING) = "velmora", "velmora"' ] || fail "$2: $class"
+    has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon (64 x 64)'; }
+    wait_for 5 has_icon "$1" || fail "$2 shows no icon of its own"
+}
+
+# started in the input folder: the open dialog opens there
+(cd "$work/in" && LANG=uk_UA.UTF-8 exec "$work/program/velmora") &
+app=$!
+main=$(find_window "Velmora v1.01") || fail "no main window"
+sleep 0.5
+class_and_icon "$main" "the main window"
+import -window "$main" "$shots/identity-main.png"
+
+# GroupBox6 at 257,138: its frame's top line runs 5 pixels down, left of its caption
+background=$(pixel "$shots/identity-main.png" 300 5)
+for x in 259 261 263; do
+    [ "$(pixel "$shots/identity-main.png" $x 143)" != "$background" ] || fail "no frame line at $x,143"
+done
+
+# the focus starts on "Добавить": Enter presses it
+xdotool windowactivate --sync "$main" key Return
+wait_for 5 sh -c "! xdotool getactivewindow getwindowname | grep -qx 'Velmora v1.01'" || fail "Enter did not press the button"
+dialog=$(xdotool getactivewindow)
+# a name code page 1251 cannot hold, the folder's one file: the box names it as it is
+sleep 0.5
+xdotool mousemove --window "$dialog" 160 70 click --repeat 2 --delay 100 1
+box=$(find_window "Eac3to Velmora") || fail "no box for the name left out"
+sleep 0.3
+import -window root "$shots/identity-name-left-out.png"
+xdotool windowactivate --sync "$box" key Return
+sleep 0.3
+[ "$(xdotool getactivewindow)" != "$dialog" ] || xdotool key Escape
+
+# the about window carries the class and the icon too
+xdotool windowactivate --sync "$main"
+xdotool mousemove --window "$main" 400 524 click 1
+about=$(find_window "О программе") || fail "no about window"
+class_and_icon "$about" "the about window"
+import -window root "$shots/identity-about.png"
+xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4
+sleep 0.5
+
+# the folder browser's title in the user's language
+xdotool windowactivate --sync "$main"
+xdotool mousemove --window "$main" 412 493 click 1
+browser=$(find_window "Огляд папок") || fail "the folder browser's title is not in Ukrainian: $(name_of "$(xdotool getactivewindow)")"
+import -window root "$shots/identity-folder-browser.png"
+xdotool windowactivate --sync "$browser" key Escape
+sleep 0.3
+
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
+wait_for 5 sh -c "! kill -0 $app 2>/dev/null" || fail "the program did not end"
+wait $app || fail "exit code $?"
+app=""
+echo "window identity passed"
