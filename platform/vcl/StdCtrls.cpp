@@ -101,8 +101,12 @@ TMemo::TMemo(TComponent* Owner, QPlainTextEdit* edit)
     auto* keys = new MemoKeys(this);
     keys->setParent(edit);
     edit->installEventFilter(keys);
+    SetWantTabs(false);
     text_ = AnsiString::FromQString(edit->toPlainText());
 }
+
+bool TMemo::WantTabs() const { return !edit_->tabChangesFocus(); }
+void TMemo::SetWantTabs(bool want) { edit_->setTabChangesFocus(!want); }
 
 void TMemo::SetText(const AnsiString& text)
 {
