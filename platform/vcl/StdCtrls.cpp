@@ -176,7 +176,17 @@ template <> void TItemStrings<QListWidget>::Insert(int index, const AnsiString& 
     item->setData(Qt::UserRole, Bytes(s));
     widget_->insertItem(index, item);
 }
-template <> void TItemStrings<QListWidget>::Delete(int index) { delete widget_->takeItem(index); }
+template <> void TItemStrings<QListWidget>::Delete(int index)
+{
+    QListWidgetItem* item = widget_->item(index);
+    bool wasSelected = item && item->isSelected();
+    delete widget_->takeItem(index);
+    // Qt selects the next entry; the list box leaves none selected
+    if (wasSelected) {
+        widget_->setCurrentRow(-1);
+        widget_->clearSelection();
+    }
+}
 template <> void TItemStrings<QListWidget>::Clear() { widget_->clear(); }
 
 template <> int TItemStrings<QComboBox>::Count() const { return widget_->count(); }
