@@ -35,7 +35,8 @@ public:
             }
             break;
         case QEvent::Hide:
-            if (form_->modal_ && modalLoop) modalLoop->quit();
+            // a minimised window gets a spontaneous hide; only a real one ends the modal show
+            if (form_->modal_ && modalLoop && !event->spontaneous()) modalLoop->quit();
             break;
         default:
             break;
@@ -46,6 +47,41 @@ public:
 
 private:
     TForm* form_;
+};
+
+// While a form is shown modally: when its owner comes back from being minimised,
+// or is activated, a minimised modal form comes back with it, so that the owner
+// is never left blocked by a window the user cannot see.
+class TModalOwnerWatch : public QObject {
+public:
+    TModalOwnerWatch(QWidget* owner, QWidget* modal) : owner_(owner), modal_(modal)
+    {
+        if (owner_) owner_->installEventFilter(this);
+    }
+    ~TModalOwnerWatch() override
+    {
+        if (owner_) owner_->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == owner_ && (event->type() == QEvent::WindowStateChange ||
+                                  event->type() == QEvent::WindowActivate ||
+                                  (event->type() == QEvent::Show && event->spontaneous())))
+            QMetaObject::invokeMethod(this, [this] { BringBackModal(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void BringBackModal()
+    {
+        if (!owner_ || !modal_ || owner_->isMinimized() || !owner_->isVisible()) return;
+        if (!modal_->isVisible() || !modal_->isMinimized()) return;
+        modal_->showNormal();
+        modal_->raise();
+        modal_->activateWindow();
+    }
+    QPointer<QWidget> owner_;
+    QPointer<QWidget> modal_;
 };
 
 TForm::TForm(TComponent* Owner) : TComponent(Owner) {}
@@ -97,10 +133,13 @@ int TForm::ShowModal()
     TForm* previous = Application->ActiveForm;
     modal_ = true;
     window_->setWindowModality(Qt::ApplicationModal);
+    QWidget* owner = nullptr;
     if (TForm* main = Application->MainForm(); main && main != this && main->window_) {
+        owner = main->window_;
         window_->winId();
-        if (QWindow* w = window_->windowHandle()) w->setTransientParent(main->window_->windowHandle());
+        if (QWindow* w = window_->windowHandle()) w->setTransientParent(owner->windowHandle());
     }
+    TModalOwnerWatch watch(owner, window_);
     QEventLoop loop;
     events_->modalLoop = &loop;
     Show();
@@ -119,6 +158,8 @@ void TForm::WindowActivated()
     // Only a change of the application's focused form counts; message
     // boxes, dialogs and other programs never take that role.
     if (Application->ActiveForm == this) return;
+    // a window blocked by a modal one is not the user's: the modal one takes the activation back
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window_) return;
     // Qt reports activations late: one for a window closed meanwhile counts for nothing
     if (!window_->isVisible()) return;
     Application->ActiveForm = this;
