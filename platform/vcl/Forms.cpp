@@ -23,6 +23,10 @@ public:
     explicit TFormEvents(TForm* form) : form_(form) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (form_->window_ && watched == form_->window_->windowHandle()) {
+            if (event->type() == QEvent::Expose) form_->FrameGiven();
+            return false;
+        }
         if (watched != form_->window_) return false;
         switch (event->type()) {
         case QEvent::WindowActivate:
@@ -178,25 +182,46 @@ void TForm::PlaceAtFirstShow()
 {
     if (placed_) return;
     placed_ = true;
+    if (position_ == poDesigned) return;
+    // The frame is the window manager's and not known before the window is
+    // shown: place it by the client size now, and again once the frame is given.
+    window_->move(CentredFrameCorner());
+    window_->winId();
+    if (QWindow* w = window_->windowHandle()) {
+        centreOnFrame_ = true;
+        w->installEventFilter(events_);
+    }
+}
+
+void TForm::FrameGiven()
+{
+    if (!centreOnFrame_) return;
+    centreOnFrame_ = false;
+    if (QWindow* w = window_->windowHandle()) w->removeEventFilter(events_);
+    QPoint corner = CentredFrameCorner();
+    if (corner != window_->frameGeometry().topLeft()) window_->move(corner);
+}
+
+QPoint TForm::CentredFrameCorner() const
+{
     QRect frame = window_->frameGeometry();
-    QSize outer = frame.size();
-    QPoint topLeft = frame.topLeft();
+    auto centredIn = [&](const QRect& area) {
+        return area.topLeft() + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+    };
+    QPoint corner = frame.topLeft();
     if (position_ == poScreenCenter) {
         QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-        if (screen) topLeft = screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+        if (screen) corner = centredIn(screen->availableGeometry());
     } else if (position_ == poMainFormCenter) {
         TForm* main = Application->MainForm();
-        QRect over = (main && main != this && main->window_) ? main->window_->frameGeometry()
-                                                            : QRect();
-        if (over.isValid()) topLeft = over.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        QRect over = (main && main != this && main->window_) ? main->window_->frameGeometry() : QRect();
+        if (over.isValid()) corner = centredIn(over);
         QScreen* screen = QGuiApplication::primaryScreen();
         QRect desktop = screen ? screen->virtualGeometry() : QRect();
-        topLeft.setX(std::max(topLeft.x(), desktop.left()));
-        topLeft.setY(std::max(topLeft.y(), desktop.top()));
-    } else {
-        return;
+        corner.setX(std::max(corner.x(), desktop.left()));
+        corner.setY(std::max(corner.y(), desktop.top()));
     }
-    window_->move(topLeft);  // a top-level window's move places its frame
+    return corner;  // a top-level window's move places its frame
 }
 
 void TApplication::Initialize()
