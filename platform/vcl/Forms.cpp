@@ -24,7 +24,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (form_->window_ && watched == form_->window_->windowHandle()) {
-            if (event->type() == QEvent::Expose) form_->FrameGiven();
+            // the frame comes with the window's first showing on the screen
+            if (event->type() == QEvent::Expose || event->type() == QEvent::Move) form_->FrameGiven();
             return false;
         }
         if (watched != form_->window_) return false;
@@ -41,6 +42,7 @@ public:
         case QEvent::Hide:
             // a minimised window gets a spontaneous hide; only a real one ends the modal show
             if (form_->modal_ && modalLoop && !event->spontaneous()) modalLoop->quit();
+            if (!event->spontaneous()) form_->centreOnFrame_ = false;  // the first show is over
             break;
         default:
             break;
@@ -195,16 +197,29 @@ void TForm::PlaceAtFirstShow()
 
 void TForm::FrameGiven()
 {
-    if (!centreOnFrame_) return;
+    QWindow* w = window_->windowHandle();
+    // a window without a frame from the manager (or none yet) stands where it was put
+    if (!centreOnFrame_ || !w || !w->isExposed() || w->frameMargins().isNull()) return;
     centreOnFrame_ = false;
-    if (QWindow* w = window_->windowHandle()) w->removeEventFilter(events_);
+    w->removeEventFilter(events_);
     QPoint corner = CentredFrameCorner();
-    if (corner != window_->frameGeometry().topLeft()) window_->move(corner);
+    // placed by its client area: the widget's own idea of the frame lags behind
+    QMargins m = w->frameMargins();
+    if (corner != w->frameGeometry().topLeft()) w->setPosition(corner + QPoint(m.left(), m.top()));
 }
+
+namespace {
+// The outer frame as the window manager has it; the widget's own copy lags behind.
+QRect FrameOf(QWidget* window)
+{
+    QWindow* w = window->windowHandle();
+    return w ? w->frameGeometry() : window->frameGeometry();
+}
+}  // namespace
 
 QPoint TForm::CentredFrameCorner() const
 {
-    QRect frame = window_->frameGeometry();
+    QRect frame = FrameOf(window_);
     auto centredIn = [&](const QRect& area) {
         return area.topLeft() + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
     };
@@ -214,7 +229,7 @@ QPoint TForm::CentredFrameCorner() const
         if (screen) corner = centredIn(screen->availableGeometry());
     } else if (position_ == poMainFormCenter) {
         TForm* main = Application->MainForm();
-        QRect over = (main && main != this && main->window_) ? main->window_->frameGeometry() : QRect();
+        QRect over = (main && main != this && main->window_) ? FrameOf(main->window_) : QRect();
         if (over.isValid()) corner = centredIn(over);
         QScreen* screen = QGuiApplication::primaryScreen();
         QRect desktop = screen ? screen->virtualGeometry() : QRect();

@@ -5,7 +5,7 @@
 # dialog takes typed names as they stand, Delete takes only the selected
 # entry, and Tab reaches every control.
 set -euo pipefail
-build_dir=$1
+build_dir=$(cd "$1" && pwd)
 shots=$2
 mkdir -p "$shots"
 unset QT_QPA_PLATFORM
@@ -60,6 +60,13 @@ centred_in() {  # "frame" "area": the frame's centre within 2 pixels of the area
 hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 shown() { ! hidden "$1"; }
 about_gone() { [ -z "$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name '^О программе$' 2>/dev/null || true)" ]; }
+close_about() {  # about window: Alt+F4 as the user presses it, once the manager has made it active
+    for _ in 1 2 3; do
+        xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
+        wait_for 2 about_gone && return 0
+    done
+    return 1
+}
 open_about() {  # main window; prints the about window's id
     click "$1" 400 524                          # "О программе"
     find_window "О программе"
@@ -95,8 +102,7 @@ sleep 0.5
 import -window root "$shots/window-use-about.png"
 centred_in "$(frame_of "$about")" "$(frame_of "$main")" ||
     fail "about frame $(frame_of "$about") not centred over the main frame $(frame_of "$main")"
-xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4
-wait_for 5 about_gone || fail "the about window did not close"
+close_about "$about" || fail "the about window did not close"
 
 # --- minimised and restored as the window manager does it ----------------------
 # minimise which window, then restore how: a task-bar click activates, a map restores
@@ -114,8 +120,7 @@ for step in "about activate-main" "main map-main" "about activate-about" "main a
     wait_for 5 shown "$main" || fail "$step: the main window did not come back"
     wait_for 5 shown "$about" || fail "$step: the about window did not come back with the main window"
     sleep 0.3
-    xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4
-    wait_for 5 about_gone || fail "$step: the about window did not close"
+    close_about "$about" || fail "$step: the about window did not close"
     xdotool windowactivate --sync "$main"
     dialog_opens "$main" || fail "$step: the main window takes no input after the about window closed"
 done
