@@ -187,7 +187,7 @@ void TForm::PlaceAtFirstShow()
     if (position_ == poDesigned) return;
     // The frame is the window manager's and not known before the window is
     // shown: place it by the client size now, and again once the frame is given.
-    window_->move(CentredFrameCorner());
+    window_->move(CentredFrameCorner());  // a top-level window's move places its frame
     window_->winId();
     if (QWindow* w = window_->windowHandle()) {
         centreOnFrame_ = true;
@@ -236,7 +236,7 @@ QPoint TForm::CentredFrameCorner() const
         corner.setX(std::max(corner.x(), desktop.left()));
         corner.setY(std::max(corner.y(), desktop.top()));
     }
-    return corner;  // a top-level window's move places its frame
+    return corner;
 }
 
 void TApplication::Initialize()

@@ -134,22 +134,23 @@ TEST_F(AboutWindow, MinimisedItComesBackWithTheMainWindowAndFreesItWhenClosed)
     };
     const Case cases[] = {{"about", true, false}, {"main", false, true}, {"both", true, true}};
     ShowMainWindow();
+    QObject scope;  // the timers go with the test, also when it fails
     QWidget* about = Form3->Window();
     QWidget* main = Form1->Window();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool showEnded = false, stillModal = false, cameBack = false, done = false;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &scope, [&] {
             if (c.about) about->showMinimized();
             if (c.main) main->showMinimized();
         });
-        QTimer::singleShot(50, [&] {
+        QTimer::singleShot(50, &scope, [&] {
             stillModal = !showEnded && QApplication::activeModalWidget() == about;
             // a click on the task bar's button: the main window shown normally and active
             main->showNormal();
             QApplication::setActiveWindow(main);
         });
-        QTimer::singleShot(100, [&] {
+        QTimer::singleShot(100, &scope, [&] {
             for (int i = 0; i < 200 && about->isMinimized(); ++i) Pump(5);
             cameBack = about->isVisible() && !about->isMinimized();
             Form3->Close();
@@ -166,6 +167,18 @@ TEST_F(AboutWindow, MinimisedItComesBackWithTheMainWindowAndFreesItWhenClosed)
         about->showNormal();
         about->hide();
     }
+
+    // closed while minimised, as a task bar's menu closes it
+    bool done = false;
+    QTimer::singleShot(0, &scope, [&] { about->showMinimized(); });
+    QTimer::singleShot(50, &scope, [&] {
+        Form3->Close();
+        done = true;
+    });
+    Click(Form1->Label6->Widget());
+    EXPECT_TRUE(done) << "the modal show ended before the about window closed";
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window is still blocked";
 }
 
 }  // namespace
