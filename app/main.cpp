@@ -5,9 +5,13 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv)
+int main(int, char** argv)
 {
-    QApplication app(argc, argv);
+    // Qt takes options of its own from the command line; the program has none,
+    // so Qt is given only the program's name.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     SetUpLayers();
     int code = WinMain(nullptr, nullptr, nullptr, 1);
     Application->DestroyForms();

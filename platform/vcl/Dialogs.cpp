@@ -14,6 +14,8 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -29,11 +31,69 @@ QStringList QtFilters(const AnsiString& filter)
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-        for (QString& p : patterns) p = p.trimmed();
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == "*.*") p = "*";  // every file, also one without an extension
+        }
         filters << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
     }
     return filters;
 }
+
+// The names in the dialog's file name line: each name in quotes, as the
+// dialog writes a choice of several, or else the whole text as one name.
+QStringList TypedNames(const QString& text, bool several)
+{
+    if (text.isEmpty()) return {};
+    if (!several || !text.contains('"')) return {text};
+    QStringList names;
+    static const QRegularExpression quoted("\"([^\"]*)\"");
+    for (const QRegularExpressionMatch& m : quoted.globalMatch(text))
+        if (!m.captured(1).isEmpty()) names << m.captured(1);
+    return names;
+}
+
+// Qt's own open dialog, taking the names it is given as they stand: none is
+// tested for existence, and every one counts, in its order, repeats too.
+class OpenFileDialog : public QFileDialog {
+public:
+    OpenFileDialog(QWidget* parent, bool several) : QFileDialog(parent), several_(several)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        line_ = findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = findChild<QDialogButtonBox*>("buttonBox");
+        open_ = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        // the dialog disables its button for a name that does not exist; any name will do
+        if (line_ && open_)
+            connect(line_, &QLineEdit::textChanged, this, [this] { EnableOpen(); }, Qt::QueuedConnection);
+    }
+    const QStringList& Chosen() const { return chosen_; }
+
+    void accept() override
+    {
+        QStringList names = line_ ? TypedNames(line_->text(), several_) : QStringList();
+        // nothing typed, or one folder to open: as the dialog does it
+        if (names.isEmpty() || (names.size() == 1 && QFileInfo(Resolved(names[0])).isDir())) {
+            QFileDialog::accept();
+            return;
+        }
+        chosen_.clear();
+        for (const QString& name : names) chosen_ << Resolved(name);
+        QDialog::accept();
+    }
+
+private:
+    QString Resolved(const QString& name) const { return directory().absoluteFilePath(name); }
+    void EnableOpen()
+    {
+        if (!line_->text().isEmpty()) open_->setEnabled(true);
+    }
+    bool several_;
+    QLineEdit* line_ = nullptr;
+    QPushButton* open_ = nullptr;
+    QStringList chosen_;
+};
 
 QWidget* ActiveWindow()
 {
@@ -114,14 +174,14 @@ bool TOpenDialog::Execute()
     if (OpenHook()) {
         chosen = OpenHook()(request);
     } else {
-        QFileDialog dialog(ActiveWindow());
+        OpenFileDialog dialog(ActiveWindow(), Options & ofAllowMultiSelect);
         QStringList filters = QtFilters(Filter);
         dialog.setNameFilters(filters);
         if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
-        dialog.setFileMode((Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::ReadOnly, false);
         dialog.setWindowModality(Qt::ApplicationModal);
-        if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedFiles();
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.Chosen().isEmpty() ? dialog.selectedFiles() : dialog.Chosen();
     }
     if (!chosen) return false;
     QStringList names = TakeRepresentableNames(*chosen, HandleOfWidget(ActiveWindow()));

@@ -26,6 +26,11 @@ public:
     explicit TFormEvents(TForm* form) : form_(form) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (form_->window_ && watched == form_->window_->windowHandle()) {
+            // the frame comes with the window's first showing on the screen
+            if (event->type() == QEvent::Expose || event->type() == QEvent::Move) form_->FrameGiven();
+            return false;
+        }
         if (watched != form_->window_) return false;
         switch (event->type()) {
         case QEvent::WindowActivate:
@@ -38,7 +43,9 @@ public:
             }
             break;
         case QEvent::Hide:
-            if (form_->modal_ && modalLoop) modalLoop->quit();
+            // a minimised window gets a spontaneous hide; only a real one ends the modal show
+            if (form_->modal_ && modalLoop && !event->spontaneous()) modalLoop->quit();
+            if (!event->spontaneous()) form_->centreOnFrame_ = false;  // the first show is over
             break;
         default:
             break;
@@ -49,6 +56,41 @@ public:
 
 private:
     TForm* form_;
+};
+
+// While a form is shown modally: when its owner comes back from being minimised,
+// or is activated, a minimised modal form comes back with it, so that the owner
+// is never left blocked by a window the user cannot see.
+class TModalOwnerWatch : public QObject {
+public:
+    TModalOwnerWatch(QWidget* owner, QWidget* modal) : owner_(owner), modal_(modal)
+    {
+        if (owner_) owner_->installEventFilter(this);
+    }
+    ~TModalOwnerWatch() override
+    {
+        if (owner_) owner_->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == owner_ && (event->type() == QEvent::WindowStateChange ||
+                                  event->type() == QEvent::WindowActivate ||
+                                  (event->type() == QEvent::Show && event->spontaneous())))
+            QMetaObject::invokeMethod(this, [this] { BringBackModal(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void BringBackModal()
+    {
+        if (!owner_ || !modal_ || owner_->isMinimized() || !owner_->isVisible()) return;
+        if (!modal_->isVisible() || !modal_->isMinimized()) return;
+        modal_->showNormal();
+        modal_->raise();
+        modal_->activateWindow();
+    }
+    QPointer<QWidget> owner_;
+    QPointer<QWidget> modal_;
 };
 
 TForm::TForm(TComponent* Owner) : TComponent(Owner) {}
@@ -100,10 +142,13 @@ int TForm::ShowModal()
     TForm* previous = Application->ActiveForm;
     modal_ = true;
     window_->setWindowModality(Qt::ApplicationModal);
+    QWidget* owner = nullptr;
     if (TForm* main = Application->MainForm(); main && main != this && main->window_) {
+        owner = main->window_;
         window_->winId();
-        if (QWindow* w = window_->windowHandle()) w->setTransientParent(main->window_->windowHandle());
+        if (QWindow* w = window_->windowHandle()) w->setTransientParent(owner->windowHandle());
     }
+    TModalOwnerWatch watch(owner, window_);
     QEventLoop loop;
     events_->modalLoop = &loop;
     Show();
@@ -122,6 +167,8 @@ void TForm::WindowActivated()
     // Only a change of the application's focused form counts; message
     // boxes, dialogs and other programs never take that role.
     if (Application->ActiveForm == this) return;
+    // a window blocked by a modal one is not the user's: the modal one takes the activation back
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window_) return;
     // Qt reports activations late: one for a window closed meanwhile counts for nothing
     if (!window_->isVisible()) return;
     Application->ActiveForm = this;
@@ -140,25 +187,59 @@ void TForm::PlaceAtFirstShow()
 {
     if (placed_) return;
     placed_ = true;
-    QRect frame = window_->frameGeometry();
-    QSize outer = frame.size();
-    QPoint topLeft = frame.topLeft();
+    if (position_ == poDesigned) return;
+    // The frame is the window manager's and not known before the window is
+    // shown: place it by the client size now, and again once the frame is given.
+    window_->move(CentredFrameCorner());  // a top-level window's move places its frame
+    window_->winId();
+    if (QWindow* w = window_->windowHandle()) {
+        centreOnFrame_ = true;
+        w->installEventFilter(events_);
+    }
+}
+
+void TForm::FrameGiven()
+{
+    QWindow* w = window_->windowHandle();
+    // a window without a frame from the manager (or none yet) stands where it was put
+    if (!centreOnFrame_ || !w || !w->isExposed() || w->frameMargins().isNull()) return;
+    centreOnFrame_ = false;
+    w->removeEventFilter(events_);
+    QPoint corner = CentredFrameCorner();
+    // placed by its client area: the widget's own idea of the frame lags behind
+    QMargins m = w->frameMargins();
+    if (corner != w->frameGeometry().topLeft()) w->setPosition(corner + QPoint(m.left(), m.top()));
+}
+
+namespace {
+// The outer frame as the window manager has it; the widget's own copy lags behind.
+QRect FrameOf(QWidget* window)
+{
+    QWindow* w = window->windowHandle();
+    return w ? w->frameGeometry() : window->frameGeometry();
+}
+}  // namespace
+
+QPoint TForm::CentredFrameCorner() const
+{
+    QRect frame = FrameOf(window_);
+    auto centredIn = [&](const QRect& area) {
+        return area.topLeft() + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+    };
+    QPoint corner = frame.topLeft();
     if (position_ == poScreenCenter) {
         QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-        if (screen) topLeft = screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+        if (screen) corner = centredIn(screen->availableGeometry());
     } else if (position_ == poMainFormCenter) {
         TForm* main = Application->MainForm();
-        QRect over = (main && main != this && main->window_) ? main->window_->frameGeometry()
-                                                            : QRect();
-        if (over.isValid()) topLeft = over.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        QRect over = (main && main != this && main->window_) ? FrameOf(main->window_) : QRect();
+        if (over.isValid()) corner = centredIn(over);
         QScreen* screen = QGuiApplication::primaryScreen();
         QRect desktop = screen ? screen->virtualGeometry() : QRect();
-        topLeft.setX(std::max(topLeft.x(), desktop.left()));
-        topLeft.setY(std::max(topLeft.y(), desktop.top()));
-    } else {
-        return;
+        corner.setX(std::max(corner.x(), desktop.left()));
+        corner.setY(std::max(corner.y(), desktop.top()));
     }
-    window_->move(topLeft);  // a top-level window's move places its frame
+    return corner;
 }
 
 void TApplication::Initialize()

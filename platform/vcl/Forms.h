@@ -60,10 +60,13 @@ private:
     void WindowActivated();
     bool CloseRequested();
     void PlaceAtFirstShow();
+    void FrameGiven();
+    QPoint CentredFrameCorner() const;
 
     QPointer<QWidget> window_;
     TPosition position_ = poDesigned;
     bool placed_ = false;
+    bool centreOnFrame_ = false;
     bool modal_ = false;
     bool doubleBuffered_ = false;
     class TFormEvents* events_ = nullptr;

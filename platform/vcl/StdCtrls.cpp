@@ -135,12 +135,16 @@ TMemo::TMemo(TComponent* Owner, QPlainTextEdit* edit)
     auto* keys = new MemoKeys(this);
     keys->setParent(edit);
     edit->installEventFilter(keys);
+    SetWantTabs(false);
     // A read-only memo keeps its caret: the keys move it through the text
     // (Ctrl+Home, Ctrl+End, the arrows), they only cannot change the text.
     if (edit->isReadOnly())
         edit->setTextInteractionFlags(edit->textInteractionFlags() | Qt::TextSelectableByKeyboard);
     text_ = AnsiString::FromQString(edit->toPlainText());
 }
+
+bool TMemo::WantTabs() const { return !edit_->tabChangesFocus(); }
+void TMemo::SetWantTabs(bool want) { edit_->setTabChangesFocus(!want); }
 
 void TMemo::SetText(const AnsiString& text)
 {
@@ -210,7 +214,17 @@ template <> void TItemStrings<QListWidget>::Insert(int index, const AnsiString& 
     item->setData(Qt::UserRole, Bytes(s));
     widget_->insertItem(index, item);
 }
-template <> void TItemStrings<QListWidget>::Delete(int index) { delete widget_->takeItem(index); }
+template <> void TItemStrings<QListWidget>::Delete(int index)
+{
+    QListWidgetItem* item = widget_->item(index);
+    bool wasSelected = item && item->isSelected();
+    delete widget_->takeItem(index);
+    // Qt selects the next entry; the list box leaves none selected
+    if (wasSelected) {
+        widget_->setCurrentRow(-1);
+        widget_->clearSelection();
+    }
+}
 template <> void TItemStrings<QListWidget>::Clear() { widget_->clear(); }
 
 template <> int TItemStrings<QComboBox>::Count() const { return widget_->count(); }

@@ -70,6 +70,9 @@ public:
     void AppendText(const AnsiString& text);
     void SelectAll();
     void Clear() { SetText(AnsiString()); }
+    // Tab moves the focus on unless the memo is asked to keep it as a character.
+    bool WantTabs() const;
+    void SetWantTabs(bool want);
     QPlainTextEdit* Edit() const { return edit_; }
 private:
     QPlainTextEdit* edit_;

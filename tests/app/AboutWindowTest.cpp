@@ -127,4 +127,64 @@ TEST_F(AboutWindow, CentredOverTheMainWindowOnlyAtItsFirstShow)
     EXPECT_EQ(again, movedTo);
 }
 
+// Whatever the window manager does to the windows while the about window is
+// shown, the show lasts until the about window closes, a minimised about window
+// comes back with the main window, and the main window works again after it.
+// (Run before any test that runs the entry's message loop: once that loop has
+// quit, Qt 6.4 ends every later nested loop at once.)
+TEST_F(AboutWindow, MinimisedItComesBackWithTheMainWindowAndFreesItWhenClosed)
+{
+    struct Case {
+        const char* name;
+        bool about, main;  // which windows are minimised
+    };
+    const Case cases[] = {{"about", true, false}, {"main", false, true}, {"both", true, true}};
+    ShowMainWindow();
+    QObject scope;  // the timers go with the test, also when it fails
+    QWidget* about = Form3->Window();
+    QWidget* main = Form1->Window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool showEnded = false, stillModal = false, cameBack = false, done = false;
+        QTimer::singleShot(0, &scope, [&] {
+            if (c.about) about->showMinimized();
+            if (c.main) main->showMinimized();
+        });
+        QTimer::singleShot(50, &scope, [&] {
+            stillModal = !showEnded && QApplication::activeModalWidget() == about;
+            // a click on the task bar's button: the main window shown normally and active
+            main->showNormal();
+            QApplication::setActiveWindow(main);
+        });
+        QTimer::singleShot(100, &scope, [&] {
+            for (int i = 0; i < 200 && about->isMinimized(); ++i) Pump(5);
+            cameBack = about->isVisible() && !about->isMinimized();
+            Form3->Close();
+            done = true;
+        });
+        Click(Form1->Label6->Widget());
+        showEnded = true;
+        for (int i = 0; i < 400 && !done; ++i) Pump(5);
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(stillModal) << "the modal show ended when a window was minimised";
+        EXPECT_TRUE(cameBack) << "the about window stayed minimised";
+        EXPECT_FALSE(Form3->Visible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window is still blocked";
+        about->showNormal();
+        about->hide();
+    }
+
+    // closed while minimised, as a task bar's menu closes it
+    bool done = false;
+    QTimer::singleShot(0, &scope, [&] { about->showMinimized(); });
+    QTimer::singleShot(50, &scope, [&] {
+        Form3->Close();
+        done = true;
+    });
+    Click(Form1->Label6->Widget());
+    EXPECT_TRUE(done) << "the modal show ended before the about window closed";
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window is still blocked";
+}
+
 }  // namespace

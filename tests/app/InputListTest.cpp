@@ -272,6 +272,23 @@ TEST_F(InputList, DeleteTakesTheSelectedEntryAndClearTakesAll)
     ExpectBars(100);
 }
 
+// After a delete no entry is selected, so a second click removes nothing.
+TEST_F(InputList, ADeleteLeavesNoEntrySelected)
+{
+    Drop({"a/one.ac3", "a/two.wav", "b/three.dts"});
+    for (int row : {0, 1, 2}) {
+        SCOPED_TRACE(row);
+        std::vector<AnsiString> before = Entries();
+        Form1->FileList->SetItemIndex(row);
+        Form1->DeleteFile1->Click();
+        EXPECT_EQ(Form1->FileList->ItemIndex(), -1);
+        Form1->DeleteFile1->Click();
+        before.erase(before.begin() + row);
+        EXPECT_EQ(Entries(), before);
+        Form1->FileList->Items()->Insert(row, APath("a/one.ac3"));
+    }
+}
+
 TEST_F(InputList, TheFolderDialogAsksAndAppendsOneSeparator)
 {
     struct Case {

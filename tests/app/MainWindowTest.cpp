@@ -150,27 +150,54 @@ TEST_F(MainWindow, EventsAreBoundToTheirHandlers)
     EXPECT_TRUE(Form1->OnCloseQuery);
 }
 
-TEST_F(MainWindow, TabMovesInTheLayoutsOrder)
+const char* const TabOrder[] = {"Button1", "FileList", "DeleteFile1", "ClearFileList", "Button2", "CFPS1",
+                                 "CFPS2", "FrameRate", "Memo1", "Edit1", "Edit3", "Edit4", "Edit2", "CheckBox1",
+                                 "BStop", "FileFormat", "BStart", "Button4", "Memo2", "CheckBox2", "CResample",
+                                 "CBitDepth", "CBitRate"};
+
+// Presses Tab on the focused control, as the keyboard does, and names where the focus went.
+std::string PressTab(TForm* form)
 {
-    const char* order[] = {"Button1", "FileList", "DeleteFile1", "ClearFileList", "Button2", "CFPS1",
-                           "CFPS2", "FrameRate", "Memo1", "Edit1", "Edit3", "Edit4", "Edit2", "CheckBox1",
-                           "BStop", "FileFormat", "BStart", "Button4", "Memo2", "CheckBox2", "CResample",
-                           "CBitDepth", "CBitRate"};
-    std::vector<QWidget*> tabbable;
-    for (const char* name : order) tabbable.push_back(Control(name)->Widget());
-    // the focus chain visits them in this order (other widgets may stand between)
-    QWidget* w = tabbable.front();
-    for (size_t i = 1; i < tabbable.size(); ++i) {
-        int steps = 0;
-        QWidget* next = w->nextInFocusChain();
-        while (next != tabbable[i] && steps++ < 500) {
-            EXPECT_TRUE(std::find(tabbable.begin(), tabbable.end(), next) == tabbable.end())
-                << order[i] << " comes after another listed control";
-            next = next->nextInFocusChain();
-        }
-        ASSERT_EQ(next, tabbable[i]) << order[i];
-        w = next;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused) return "(nothing)";
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+    QApplication::sendEvent(focused, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, "\t");
+    QApplication::sendEvent(focused, &release);
+    QApplication::processEvents();
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w != form->Window() && form->FindComponent(AnsiString::FromQString(w->objectName())))
+            return w->objectName().toStdString();
+    return "(outside the controls)";
+}
+
+// With every control enabled and shown, Tab visits them all in the layout's order and comes round again.
+TEST_F(MainWindow, TabVisitsEveryControlInTheLayoutsOrder)
+{
+    ShowMainWindow();
+    for (const char* name : TabOrder) {
+        Control(name)->SetEnabled(true);
+        Control(name)->SetVisible(true);
     }
+    Control("GroupBox1")->SetEnabled(true);
+    Control("Button1")->Widget()->setFocus();
+    std::vector<std::string> visited;
+    for (size_t i = 0; i < std::size(TabOrder); ++i) visited.push_back(PressTab(Form1));
+    std::vector<std::string> expected(std::begin(TabOrder) + 1, std::end(TabOrder));
+    expected.push_back("Button1");
+    EXPECT_EQ(visited, expected);
+}
+
+// As the window starts, Tab passes over the disabled and hidden controls.
+TEST_F(MainWindow, TabPassesOverDisabledAndHiddenControls)
+{
+    ShowMainWindow();
+    Control("Button1")->Widget()->setFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 14; ++i) visited.push_back(PressTab(Form1));
+    EXPECT_EQ(visited, (std::vector<std::string>{"FileList", "Button2", "FrameRate", "Memo1", "Edit1", "Edit4",
+                                                 "Edit2", "CheckBox1", "FileFormat", "Memo2", "CheckBox2",
+                                                 "CResample", "CBitDepth", "Button1"}));
 }
 
 TEST_F(MainWindow, ResizingKeepsTheEdgesThePlacesName)

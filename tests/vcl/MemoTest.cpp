@@ -2,6 +2,9 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <chrono>
 #include <fcntl.h>
@@ -12,6 +15,26 @@
 #include <unistd.h>
 
 namespace {
+
+// Tab moves the focus on unless the memo is asked to keep it.
+TEST(vclMemo, TabIsACharacterOnlyWhenTheMemoWantsTabs)
+{
+    for (bool want : {false, true}) {
+        QWidget window;
+        auto* edit = new QPlainTextEdit(&window);
+        auto* next = new QLineEdit(&window);
+        TMemo memo(nullptr, edit);
+        EXPECT_FALSE(memo.WantTabs());
+        memo.SetWantTabs(want);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+        QApplication::sendEvent(edit, &tab);
+        EXPECT_EQ(edit->toPlainText(), want ? QString("\t") : QString()) << "WantTabs " << want;
+        EXPECT_EQ(QApplication::focusWidget(), want ? static_cast<QWidget*>(edit) : next) << "WantTabs " << want;
+    }
+}
 
 TEST(vclMemo, AppendingPiecesEqualsSettingTheWhole)
 {

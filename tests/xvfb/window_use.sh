@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The window as a person uses it, under a window manager: Qt's own options on
+# the command line change nothing, both windows stand centred, the about
+# window minimised and restored leaves the main window working, the open
+# dialog takes typed names as they stand, Delete takes only the selected
+# entry, and Tab reaches every control.
+set -euo pipefail
+build_dir=$(cd "$1" && pwd)
+shots=$2
+mkdir -p "$shots"
+unset QT_QPA_PLATFORM
+
+work=$(mktemp -d)
+wm=""
+app=""
+trap '[ -n "$app" ] && kill $app 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/program/eac3to" "$work/in" "$work/out"
+cp "$build_dir/velmora" "$work/program/velmora"
+ln -s "$build_dir/eac3to/eac3to.exe" "$work/program/eac3to/eac3to.exe"
+printf '#eac3to-script\nline Encoding AC3 <384kbps> with libAften...\nprogress process 1 100\noutput\nline Done.\n' > "$work/in/ok.ac3"
+printf '#eac3to-script\nprogress process 1 40\nerror The source file is damaged.\nexit 1\n' > "$work/in/fail-late.ac3"
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+
+fail() { echo "FAIL: $*" >&2; import -window root "$shots/window-use-failure.png" || true; exit 1; }
+find_window() {  # caption
+    for _ in $(seq 100); do
+        local id
+        id=$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+click() {  # window x y, in client co-ordinates
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.3
+}
+wait_for() {  # seconds condition...
+    local tries=$(( $1 * 10 )); shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+ended() { ! kill -0 $app 2>/dev/null; }
+frame_of() {  # window: "left top width height" of its frame, as the window manager drew it
+    local x y w h l r t b
+    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+                                              /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+centred_in() {  # "frame" "area": the frame's centre within 2 pixels of the area's
+    read -r fx fy fw fh <<<"$1"
+    read -r ax ay aw ah <<<"$2"
+    local dx=$(( (2 * fx + fw) - (2 * ax + aw) )) dy=$(( (2 * fy + fh) - (2 * ay + ah) ))
+    [ ${dx#-} -le 4 ] && [ ${dy#-} -le 4 ]
+}
+hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+shown() { ! hidden "$1"; }
+about_gone() { [ -z "$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name '^О программе$' 2>/dev/null || true)" ]; }
+close_about() {  # about window: Alt+F4 as the user presses it, once the manager has made it active
+    for _ in 1 2 3; do
+        xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
+        wait_for 2 about_gone && return 0
+    done
+    return 1
+}
+open_about() {  # main window; prints the about window's id
+    click "$1" 400 524                          # "О программе"
+    find_window "О программе"
+}
+dialog_opens() {  # main window: "Добавить" opens the open dialog, which is then cancelled
+    click "$1" 412 39
+    local active
+    active=$(xdotool getactivewindow)
+    [ "$active" != "$1" ] || return 1
+    xdotool key Escape
+    wait_for 5 test "$(xdotool getactivewindow)" = "$1"
+}
+add_typed() {  # main window, text typed into the open dialog's name line
+    click "$1" 412 39
+    [ "$(xdotool getactivewindow)" != "$1" ] || fail "no open dialog"
+    xdotool type --delay 5 "$2"
+    xdotool key Return
+    sleep 0.5
+}
+notices() { iconv -f CP1251 -t UTF-8 "$work/program/Velmora-log.txt" | tr -d '\r' | grep -o 'Обробка файлу - [^ ]*' | sed 's|.*/||'; }
+
+# --- Qt's own options change nothing; both windows centred on their frames ----
+"$work/program/velmora" -qwindowtitle X -qwindowgeometry 200x200+0+0 -reverse -platform bogus &
+app=$!
+main=$(find_window "Velmora v1.01") || fail "no main window: the program read Qt's options"
+sleep 0.5
+size=$(xwininfo -id "$main" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$size" = "458x534" ] || fail "client size is $size, not 458x534"
+screen=$(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print 0, 0, d[1], d[2]}')
+centred_in "$(frame_of "$main")" "$screen" || fail "main frame $(frame_of "$main") not centred on $screen"
+about=$(open_about "$main") || fail "no about window"
+sleep 0.5
+import -window root "$shots/window-use-about.png"
+centred_in "$(frame_of "$about")" "$(frame_of "$main")" ||
+    fail "about frame $(frame_of "$about") not centred over the main frame $(frame_of "$main")"
+close_about "$about" || fail "the about window did not close"
+
+# --- minimised and restored as the window manager does it ----------------------
+# minimise which window, then restore how: a task-bar click activates, a map restores
+for step in "about activate-main" "main map-main" "about activate-about" "main activate-main"; do
+    read -r minimise restore <<<"$step"
+    about=$(open_about "$main") || fail "$step: no about window"
+    sleep 0.3
+    if [ "$minimise" = about ]; then xdotool windowminimize "$about"; else xdotool windowminimize "$main"; fi
+    wait_for 5 hidden "$about" || fail "$step: the about window was not minimised"
+    case $restore in
+        activate-main) xdotool windowactivate "$main" ;;
+        map-main) xdotool windowmap "$main" ;;
+        activate-about) xdotool windowactivate "$about" ;;
+    esac
+    wait_for 5 shown "$main" || fail "$step: the main window did not come back"
+    wait_for 5 shown "$about" || fail "$step: the about window did not come back with the main window"
+    sleep 0.3
+    close_about "$about" || fail "$step: the about window did not close"
+    xdotool windowactivate --sync "$main"
+    dialog_opens "$main" || fail "$step: the main window takes no input after the about window closed"
+done
+
+# --- the open dialog and Delete ------------------------------------------------
+add_typed "$main" "$work/in/"                  # opens the folder
+xdotool type --delay 5 '"ok.ac3" "fail-late.ac3" "ok.ac3" "missing.ac3"'
+xdotool key Return
+sleep 0.5
+xdotool windowactivate --sync "$main"
+click "$main" 60 35                             # the first entry
+click "$main" 412 70                            # "Удалить"
+click "$main" 412 70                            # again: nothing is selected now
+click "$main" 180 493                           # the output folder, typed
+xdotool key ctrl+a && xdotool type --delay 5 "$work/out/"
+import -window root "$shots/window-use-list.png"
+click "$main" 64 518                            # "Начать обработку"
+wait_for 30 test -f "$work/program/Velmora-log.txt" || fail "the run did not end"
+sleep 0.5
+[ "$(notices | tr '\n' ' ')" = "fail-late.ac3 ok.ac3 missing.ac3 " ] ||
+    fail "the run took $(notices | tr '\n' ' ') instead of fail-late.ac3 ok.ac3 missing.ac3"
+
+# --- Tab reaches the controls after the off-screen pane ------------------------
+xdotool windowactivate --sync "$main"
+click "$main" 412 101                           # "Очистить"
+add_typed "$main" "\"$work/in/ok.ac3\""
+xdotool windowactivate --sync "$main"
+rm -f "$work/program/Velmora-log.txt" "$work/program/log.txt"
+click "$main" 180 493                           # the focus in the output folder
+# Edit4, Edit2, CheckBox1, FileFormat, BStart, Memo2, then CheckBox2: untick it
+xdotool key Tab Tab Tab Tab Tab Tab Tab space
+xdotool key Tab Down                            # CResample: 44100
+xdotool key Tab Down                            # CBitDepth: 16
+sleep 0.3
+import -window root "$shots/window-use-tab.png"
+click "$main" 64 518
+wait_for 30 test -f "$work/program/log.txt" || fail "the run did not end"
+run_over() { dialog_opens "$main"; }             # "Добавить" works again once the run is over
+wait_for 30 run_over || fail "the window was not given back after the run"
+grep -q -- '-resampleTo44100' "$work/program/log.txt" || fail "Tab did not reach CResample: $(cat "$work/program/log.txt")"
+grep -q -- '-down16' "$work/program/log.txt" || fail "Tab did not reach CBitDepth: $(cat "$work/program/log.txt")"
+[ -f "$work/program/Velmora-log.txt" ] && fail "Tab did not reach CheckBox2: a run log was written"
+
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
+wait_for 5 ended || fail "the program did not end after its window was closed"
+wait $app || fail "exit code $?"
+app=""
+echo "window use passed"
