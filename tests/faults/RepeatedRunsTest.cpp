@@ -31,8 +31,9 @@ TEST_F(RepeatedRuns, TwoHundredRunsKeepThreadsDescriptorsAndMemoryLevel)
     }
     const ProcessCounts last = settled(first);
     std::cout << "after run 1:   " << first.Describe() << "\nafter run 200: " << last.Describe() << std::endl;
-    EXPECT_EQ(last.OwnThreads(), first.OwnThreads());
-    EXPECT_EQ(last.OwnDescriptors(), first.OwnDescriptors());
+    // a thread that was still ending at the first count may be gone by now
+    EXPECT_LE(last.OwnThreads(), first.OwnThreads());
+    EXPECT_LE(last.OwnDescriptors(), first.OwnDescriptors());
     EXPECT_EQ(last.pipes, first.pipes);
     EXPECT_EQ(last.children, 0);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
