@@ -5,15 +5,10 @@
 # while a converter runs: no converter outlives the program.
 # Usage: close_at_exit.sh <build dir of the program> <screenshot dir> [rounds]
 set -euo pipefail
-build_dir=$(cd "$1" && pwd)
-shots=$2
+# shellcheck source=tests/xvfb/lib.sh
+. "$(dirname "$0")/lib.sh"
 rounds=${3:-12}
-mkdir -p "$shots"
-unset QT_QPA_PLATFORM
-
-work=$(mktemp -d)
-wm=""
-app=""
+failure_shot=close-at-exit-failure.png
 busy=()
 stop_busy() {
     for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -21,72 +16,23 @@ stop_busy() {
     busy=()
 }
 converters() { pgrep -f "$work/" || true; }
-cleanup() {
+end_also() {
     stop_busy
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
     for pid in $(converters); do kill "$pid" 2>/dev/null || true; done
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
 
-mkdir -p "$work/missing" "$work/present/eac3to" "$work/in"
-cp "$build_dir/velmora" "$work/missing/velmora"        # no converter beside it
-cp "$build_dir/velmora" "$work/present/velmora"
-ln -s "$build_dir/eac3to/eac3to.exe" "$work/present/eac3to/eac3to.exe"
+program_folder "$work/missing" without-converter   # no converter beside it
+program_folder "$work/present"
+mkdir -p "$work/in"
 printf '#eac3to-script\nline Decoding with libav/ffmpeg...\n' > "$work/in/track.ac3"
 printf '#eac3to-script\nprogress process 1 3 50\nhang\n' > "$work/in/endless.ac3"
-
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-
-fail() { echo "FAIL: $*" >&2; import -window root "$shots/close-at-exit-failure.png" || true; exit 1; }
-
-find_window() {  # caption
-    for _ in $(seq 150); do
-        local id
-        id=$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-find_box() {  # main window, caption: another window of the program with that caption
-    for _ in $(seq 150); do
-        for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null || true); do
-            [ "$id" = "$1" ] && continue
-            LC_ALL=C.UTF-8 xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -qF "\"$2\"" && { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
-click() {  # window x y, in client co-ordinates
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.3
-}
-wait_for() {  # seconds condition...
-    local tries=$(( $1 * 10 )); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-ended() { ! kill -0 "$app" 2>/dev/null; }
+start_wm
 
 # Starts the program in the folder, lists the file through the open dialog
 # and presses Start; sets main.
 start_run() {  # program folder, file
-    "$1/velmora" &
-    app=$!
-    main=$(find_window "Velmora v1.01") || fail "no main window"
-    sleep 0.3
-    click "$main" 412 39                       # "Добавить"
-    local dialog
-    dialog=$(xdotool getactivewindow)
-    [ "$dialog" != "$main" ] || fail "no open dialog"
-    xdotool type --delay 5 "\"$2\" "
-    xdotool key Return
-    sleep 0.5
+    start_program "$1"
+    add_files "$main" "$2"
     xdotool windowactivate --sync "$main"
     click "$main" 64 518                       # "Начать обработку"
 }

@@ -3,79 +3,22 @@
 # the open dialog, choose AC3, start, wait for the end, find the output files
 # and the run log, close. Then a run closed with Yes while the converter works.
 set -euo pipefail
-build_dir=$1
-shots=$2
-mkdir -p "$shots"
-unset QT_QPA_PLATFORM
-
-work=$(mktemp -d)
-wm="" app="" conv=""
-# ends what this script started, by id: the program, its converter, the window manager
-trap 'for p in $conv $app $wm; do kill $p 2>/dev/null || true; done; rm -rf "$work"' EXIT
-# The program in a folder of its own: its run log and the converter's log go there.
-mkdir -p "$work/program/eac3to" "$work/in" "$work/out"
-cp "$build_dir/velmora" "$work/program/velmora"
-ln -s "$build_dir/eac3to/eac3to.exe" "$work/program/eac3to/eac3to.exe"
+# shellcheck source=tests/xvfb/lib.sh
+. "$(dirname "$0")/lib.sh"
+failure_shot=failure.png
+conv=""
+end_also() { if [ -n "$conv" ]; then kill "$conv" 2>/dev/null || true; fi; }  # the converter of the closing run
+program_folder "$work/program"
+mkdir -p "$work/in" "$work/out"
 # an AC3 frame's sync word: what the converter checks before it takes a file as AC3
 printf '\013\167' > "$work/in/first.ac3"
 printf '\013\167' > "$work/in/second.ac3"
 printf '#eac3to-script\nline Encoding AC3 <384kbps> with libAften...\nprogress process 1 3 50\nhang\n' > "$work/in/endless.ac3"
-
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-
-fail() { echo "FAIL: $*" >&2; import -window root "$shots/failure.png" || true; kill $app 2>/dev/null || true; exit 1; }
-
-find_window() {  # caption
-    for _ in $(seq 100); do
-        local id
-        id=$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-click() {  # window x y, in client co-ordinates
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.3
-}
-wait_for() {  # seconds condition...
-    local tries=$(( $1 * 10 )); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-add_files() {  # main window, then the names
-    local main=$1; shift
-    click "$main" 412 39                       # "Добавить"
-    local dialog
-    dialog=$(xdotool getactivewindow)
-    [ "$dialog" != "$main" ] || fail "no open dialog"
-    local names=""
-    for n in "$@"; do names+="\"$n\" "; done
-    xdotool type --delay 5 "$names"
-    xdotool key Return
-    sleep 0.5
-}
-ended() { ! kill -0 $app 2>/dev/null; }
-find_box() {  # main window, caption: another window of the program with that caption
-    for _ in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --pid $app 2>/dev/null || true); do
-            [ "$id" = "$1" ] && continue
-            # _NET_WM_NAME is UTF-8 whatever the locale
-            LC_ALL=C.UTF-8 xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -qF "\"$2\"" && { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
+start_wm
 
 # --- a whole run --------------------------------------------------------------
-"$work/program/velmora" arguments make no difference &
-app=$!
-main=$(find_window "Velmora v1.01") || fail "no main window"
-sleep 0.5
-size=$(xwininfo -id "$main" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+start_program "$work/program" arguments make no difference
+size=$(client_size "$main")
 [ "$size" = "458x534" ] || fail "client size is $size, not 458x534"
 import -window root "$shots/main-window.png"
 
@@ -106,10 +49,7 @@ wait $app || fail "exit code $?"
 
 # --- closing while the converter works -----------------------------------------
 rm -f "$work/program/Velmora-log.txt"
-"$work/program/velmora" &
-app=$!
-main=$(find_window "Velmora v1.01") || fail "no main window"
-sleep 0.5
+start_program "$work/program"
 add_files "$main" "$work/in/endless.ac3"
 xdotool windowactivate --sync "$main"
 click "$main" 64 518

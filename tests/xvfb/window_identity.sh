@@ -4,40 +4,14 @@
 # button, the folder browser's title in the user's language, and a chosen name
 # that code page 1251 cannot hold.
 set -euo pipefail
-build_dir=$1
-shots=$2
-mkdir -p "$shots"
-unset QT_QPA_PLATFORM
-
-work=$(mktemp -d)
-wm=""
-app=""
-trap '[ -n "$app" ] && kill $app 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/program/eac3to" "$work/in"
-cp "$build_dir/velmora" "$work/program/velmora"
-ln -s "$build_dir/eac3to/eac3to.exe" "$work/program/eac3to/eac3to.exe"
+# shellcheck source=tests/xvfb/lib.sh
+. "$(dirname "$0")/lib.sh"
+failure_shot=identity-failure.png
+program_folder "$work/program"
+mkdir -p "$work/in"
 printf '#eac3to-script\nline done\n' > "$work/in/Ωμέγα.ac3"
+start_wm
 
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-
-fail() { echo "FAIL: $*" >&2; import -window root "$shots/identity-failure.png" || true; exit 1; }
-wait_for() {  # seconds condition...
-    local tries=$(( $1 * 10 )); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-name_of() { LC_ALL=C.UTF-8 xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-find_window() {  # caption: a visible window of the program with that caption
-    for _ in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --pid $app 2>/dev/null || true); do
-            [ "$(name_of "$id")" = "$1" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
 pixel() {  # image x y
     /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:
 }
@@ -52,7 +26,7 @@ class_and_icon() {  # window, what it is
 # started in the input folder: the open dialog opens there
 (cd "$work/in" && LANG=uk_UA.UTF-8 exec "$work/program/velmora") &
 app=$!
-main=$(find_window "Velmora v1.01") || fail "no main window"
+main=$(find_own "Velmora v1.01") || fail "no main window"
 sleep 0.5
 class_and_icon "$main" "the main window"
 import -window "$main" "$shots/identity-main.png"
@@ -70,7 +44,7 @@ dialog=$(xdotool getactivewindow)
 # a name code page 1251 cannot hold, the folder's one file: the box names it as it is
 sleep 0.5
 xdotool mousemove --window "$dialog" 160 70 click --repeat 2 --delay 100 1
-box=$(find_window "Eac3to Velmora") || fail "no box for the name left out"
+box=$(find_own "Eac3to Velmora") || fail "no box for the name left out"
 sleep 0.3
 import -window root "$shots/identity-name-left-out.png"
 xdotool windowactivate --sync "$box" key Return
@@ -80,7 +54,7 @@ sleep 0.3
 # the about window carries the class and the icon too
 xdotool windowactivate --sync "$main"
 xdotool mousemove --window "$main" 400 524 click 1
-about=$(find_window "О программе") || fail "no about window"
+about=$(find_own "О программе") || fail "no about window"
 class_and_icon "$about" "the about window"
 import -window root "$shots/identity-about.png"
 xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4
@@ -89,13 +63,13 @@ sleep 0.5
 # the folder browser's title in the user's language
 xdotool windowactivate --sync "$main"
 xdotool mousemove --window "$main" 412 493 click 1
-browser=$(find_window "Огляд папок") || fail "the folder browser's title is not in Ukrainian: $(name_of "$(xdotool getactivewindow)")"
+browser=$(find_own "Огляд папок") || fail "the folder browser's title is not in Ukrainian: $(name_of "$(xdotool getactivewindow)")"
 import -window root "$shots/identity-folder-browser.png"
 xdotool windowactivate --sync "$browser" key Escape
 sleep 0.3
 
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-wait_for 5 sh -c "! kill -0 $app 2>/dev/null" || fail "the program did not end"
+wait_for 5 ended || fail "the program did not end"
 wait $app || fail "exit code $?"
 app=""
 echo "window identity passed"

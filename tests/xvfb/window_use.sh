@@ -5,45 +5,15 @@
 # dialog takes typed names as they stand, Delete takes only the selected
 # entry, and Tab reaches every control.
 set -euo pipefail
-build_dir=$(cd "$1" && pwd)
-shots=$2
-mkdir -p "$shots"
-unset QT_QPA_PLATFORM
-
-work=$(mktemp -d)
-wm=""
-app=""
-trap '[ -n "$app" ] && kill $app 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/program/eac3to" "$work/in" "$work/out"
-cp "$build_dir/velmora" "$work/program/velmora"
-ln -s "$build_dir/eac3to/eac3to.exe" "$work/program/eac3to/eac3to.exe"
+# shellcheck source=tests/xvfb/lib.sh
+. "$(dirname "$0")/lib.sh"
+failure_shot=window-use-failure.png
+program_folder "$work/program"
+mkdir -p "$work/in" "$work/out"
 printf '#eac3to-script\nline Encoding AC3 <384kbps> with libAften...\nprogress process 1 100\noutput\nline Done.\n' > "$work/in/ok.ac3"
 printf '#eac3to-script\nprogress process 1 40\nerror The source file is damaged.\nexit 1\n' > "$work/in/fail-late.ac3"
+start_wm
 
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-
-fail() { echo "FAIL: $*" >&2; import -window root "$shots/window-use-failure.png" || true; exit 1; }
-find_window() {  # caption
-    for _ in $(seq 100); do
-        local id
-        id=$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-click() {  # window x y, in client co-ordinates
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.3
-}
-wait_for() {  # seconds condition...
-    local tries=$(( $1 * 10 )); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-ended() { ! kill -0 $app 2>/dev/null; }
 frame_of() {  # window: "left top width height" of its frame, as the window manager drew it
     local x y w h l r t b
     read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
@@ -79,13 +49,6 @@ dialog_opens() {  # main window: "Добавить" opens the open dialog, which
     xdotool key Escape
     wait_for 5 test "$(xdotool getactivewindow)" = "$1"
 }
-add_typed() {  # main window, text typed into the open dialog's name line
-    click "$1" 412 39
-    [ "$(xdotool getactivewindow)" != "$1" ] || fail "no open dialog"
-    xdotool type --delay 5 "$2"
-    xdotool key Return
-    sleep 0.5
-}
 notices() { iconv -f CP1251 -t UTF-8 "$work/program/Velmora-log.txt" | tr -d '\r' | grep -o 'Обробка файлу - [^ ]*' | sed 's|.*/||'; }
 
 # --- Qt's own options change nothing; both windows centred on their frames ----
@@ -93,7 +56,7 @@ notices() { iconv -f CP1251 -t UTF-8 "$work/program/Velmora-log.txt" | tr -d '\r
 app=$!
 main=$(find_window "Velmora v1.01") || fail "no main window: the program read Qt's options"
 sleep 0.5
-size=$(xwininfo -id "$main" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+size=$(client_size "$main")
 [ "$size" = "458x534" ] || fail "client size is $size, not 458x534"
 screen=$(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print 0, 0, d[1], d[2]}')
 centred_in "$(frame_of "$main")" "$screen" || fail "main frame $(frame_of "$main") not centred on $screen"
