@@ -182,12 +182,12 @@ void Eac3to::HandOn()
 // before it starts, and one that won't go is never shown.
 void Eac3to::ForgetOldLog()
 {
-    OldLogStays = !DeleteFileA((ProgramFolder() + "log.txt").c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND;
+    OldLogStays = !DeleteFileA(ConverterLogName().c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
 void Eac3to::FailureReport()
 {
-    AnsiString logName = ProgramFolder() + "log.txt";
+    AnsiString logName = ConverterLogName();
     Synchronize([&] {
         AddLine(Form1->Memo1, "[ПОМИЛКА] Помилка при обробці файлу");
         AddLine(Form1->Memo1, "Оригінальний лог eac3to:");

@@ -89,6 +89,8 @@ void ScrollToEnd(TMemo* memo);
 // The program's own folder, with its closing separator; *lossy tells that the
 // code page could not hold its name.
 AnsiString ProgramFolder(bool* lossy = nullptr);
+// The converter's log in the program folder, which every command line names.
+AnsiString ConverterLogName();
 // The command line of one file.
 AnsiString ConverterCommandLine(const AnsiString& input, const AnsiString& folder, const AnsiString& suffix,
                                 const AnsiString& extension, const AnsiString& options);

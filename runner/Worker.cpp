@@ -14,6 +14,11 @@ AnsiString ProgramFolder(bool* lossy)
     return exe.SubString(1, exe.LastDelimiter("/"));
 }
 
+AnsiString ConverterLogName()
+{
+    return ProgramFolder() + "log.txt";
+}
+
 AnsiString ConverterCommandLine(const AnsiString& input, const AnsiString& folder, const AnsiString& suffix,
                                 const AnsiString& extension, const AnsiString& options)
 {
@@ -26,7 +31,7 @@ AnsiString ConverterCommandLine(const AnsiString& input, const AnsiString& folde
            AnsiString(win::QuoteArgument(output.view())) +
            options +
            " -progressnumbers " +
-           "-log=" + AnsiString(win::QuoteArgument((ProgramFolder() + "log.txt").view()));
+           "-log=" + AnsiString(win::QuoteArgument(ConverterLogName().view()));
 }
 
 Eac3to::Eac3to(bool CreateSuspended) : TThread(CreateSuspended)

@@ -265,7 +265,6 @@ void TApplication::Initialize()
         return t;
     }();
     (void)systemTexts;
-    terminated_ = false;
     win::ResumeUiThreadCalls();
 }
 
@@ -287,7 +286,6 @@ void TApplication::Run()
 
 void TApplication::MainFormClosed()
 {
-    terminated_ = true;
     win::EndUiThreadCalls();  // no other thread's call touches the closing windows
     if (running_) qApp->quit();
 }

@@ -98,8 +98,6 @@ public:
     // For tests: the program as if it stood elsewhere (its folder holds the
     // converter and the logs); a native name, empty for the real one.
     void SetExeName(const QString& name) { exeName_ = name; }
-    // Set once the main form has closed: the program is ending.
-    bool Terminated() const { return terminated_; }
     // Destroys the forms; the program's end, or a test's.
     void DestroyForms();
 
@@ -111,7 +109,6 @@ private:
     void MainFormClosed();
     TForm* mainForm_ = nullptr;
     QString exeName_;
-    bool terminated_ = false;
     bool running_ = false;
 };
 

@@ -250,7 +250,6 @@ void TListBox::SetItemIndex(int index)
     if (index < 0) list_->clearSelection();
 }
 
-
 TComboBox::TComboBox(TComponent* Owner, QComboBox* combo)
     : TControl(Owner, combo), combo_(combo), items_(combo)
 {
@@ -267,7 +266,6 @@ void TComboBox::Choose(int index)
     combo_->setCurrentIndex(index);
     emit combo_->activated(index);
 }
-
 
 TCheckBox::TCheckBox(TComponent* Owner, QCheckBox* box) : TControl(Owner, box), box_(box)
 {

@@ -161,7 +161,6 @@ int ShowBoxFromAnyThread(HWND hWnd, const QString& text, const QString& caption,
     win::WaitUntilProcessEnds();
 }
 
-
 }  // namespace
 
 namespace win {
