@@ -21,8 +21,9 @@
 namespace {
 
 struct ProcessRecord {
-    explicit ProcessRecord(pid_t id) : pid(id) {}
+    ProcessRecord(pid_t id, bool leader) : pid(id), leadsGroup(leader) {}
     const pid_t pid;
+    const bool leadsGroup;  // its id is also its process group's
     // Pollable for the end; -1 on a kernel without pidfd (waits then poll often).
     win::UniqueFd pidfd;
     // The rest is guarded by the registry's mutex.
@@ -124,9 +125,9 @@ private:
 
 namespace win {
 
-HANDLE AdoptChild(pid_t pid)
+HANDLE AdoptChild(pid_t pid, bool leadsGroup)
 {
-    auto record = std::make_shared<ProcessRecord>(pid);
+    auto record = std::make_shared<ProcessRecord>(pid, leadsGroup);
     // An unreaped child's id can't be reused, so this pidfd is surely its own.
     // (A pidfd is always close-on-exec.)
     record->pidfd.Reset(int(::syscall(SYS_pidfd_open, pid, 0)));
@@ -188,7 +189,10 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode)
         SetLastError(ERROR_ACCESS_DENIED);  // as for a process that is gone
         return FALSE;
     }
-    // Our handle keeps the child unreaped, so neither call can hit another process.
+    // Our handle keeps the child unreaped, so none of these calls can hit
+    // another process: no other group can take its id either. Its group goes
+    // first, so that nothing it started there is left running without it.
+    if (record.leadsGroup) ::kill(-record.pid, SIGKILL);
     int result = record.pidfd.Valid() ? int(::syscall(SYS_pidfd_send_signal, record.pidfd.Get(), SIGKILL, nullptr, 0))
                                       : ::kill(record.pid, SIGKILL);
     if (result < 0) {

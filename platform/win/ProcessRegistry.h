@@ -7,6 +7,7 @@
 namespace win {
 
 // Takes a child just started, not yet reaped, and gives its first handle.
-HANDLE AdoptChild(pid_t pid);
+// leadsGroup: it was started as the leader of a process group of its own.
+HANDLE AdoptChild(pid_t pid, bool leadsGroup);
 
 }  // namespace win

@@ -231,7 +231,7 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, SECURITY_ATTR
         return FALSE;
     }
 
-    lpProcessInformation->hProcess = win::AdoptChild(pid);
+    lpProcessInformation->hProcess = win::AdoptChild(pid, (flags & POSIX_SPAWN_SETSID) != 0);
     lpProcessInformation->hThread = win::AddObject(std::make_shared<ThreadPlaceholder>());
     lpProcessInformation->dwProcessId = DWORD(pid);
     lpProcessInformation->dwThreadId = DWORD(pid);

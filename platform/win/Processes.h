@@ -60,7 +60,9 @@ void GetStartupInfoA(STARTUPINFOA* lpStartupInfo);
 // STARTF_USESTDHANDLES gives the child's standard streams (a null handle:
 // /dev/null). The child holds nothing else of ours, whatever bInheritHandles
 // says: no handle beyond its standard streams, no other descriptor.
-// CREATE_NEW_CONSOLE puts it into a session of its own. Other flags
+// CREATE_NEW_CONSOLE puts it into a session of its own, which stands for its
+// console: TerminateProcess ends it together with every process still in its
+// process group (what it started, unless that left the group). Other flags
 // and the window fields are ignored. lpEnvironment, if given, is an 8-bit
 // block "NAME=value\0...\0\0"; otherwise environment and folder are ours.
 // With lpCurrentDirectory a relative program is looked for from that folder.
@@ -83,5 +85,7 @@ BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode);
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 
 // Kills the process (it ends soon after, not before returning) and makes
-// uExitCode its exit code. One that has ended: FALSE, ERROR_ACCESS_DENIED.
+// uExitCode its exit code; one started with CREATE_NEW_CONSOLE, with its
+// process group. One that has ended: FALSE, ERROR_ACCESS_DENIED, and what it
+// left behind is left alone.
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
@@ -137,6 +138,58 @@ TEST(winProcesses, NewConsoleMeansASessionOfItsOwn)
             EXPECT_EQ(getpgid(pid), getpgid(0));
         }
         EXPECT_TRUE(TerminateProcess(child.process.Get(), 0));
+    }
+}
+
+// A shell that starts a sleep beside it, tells its id, then either waits
+// or ends at once.
+pid_t StartShellWithGrandchild(Child& child, DWORD flags, const char* then)
+{
+    child = StartChild(std::string("/bin/sh -c \"/bin/sleep 300 </dev/null >/dev/null 2>&1 & echo $!; ") + then +
+                           "\"",
+                       flags);
+    std::string line;
+    char c = 0;
+    DWORD got = 0;
+    while (ReadFile(child.output.Get(), &c, 1, &got, nullptr) && got == 1 && c != '\n') line += c;
+    return pid_t(std::atoi(line.c_str()));
+}
+
+bool EndsWithin(pid_t pid, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (IsRunning(pid)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(winProcesses, TerminatingANewConsoleChildEndsWhatItStartedThereToo)
+{
+    struct Case {
+        DWORD flags;
+        const char* then;  // what the shell does after starting the sleep
+        bool terminated;
+        bool grandchildEnds;
+    };
+    for (const Case& c : {Case{CREATE_NEW_CONSOLE, "wait", true, true},
+                          // in our own group: only the child itself is ours to end
+                          Case{0, "wait", true, false},
+                          // ended on its own: what it left behind is left alone
+                          Case{CREATE_NEW_CONSOLE, "exit 0", false, false}}) {
+        SCOPED_TRACE(std::string(c.then) + (c.flags ? ", new console" : ""));
+        Child child;
+        const pid_t grandchild = StartShellWithGrandchild(child, c.flags, c.then);
+        ASSERT_GT(grandchild, 0);
+        ASSERT_TRUE(IsRunning(grandchild));
+        const DWORD waitFirst = c.terminated ? 0 : 60000;  // the one that exits ends first
+        WaitForSingleObject(child.process.Get(), waitFirst);
+        EXPECT_EQ(TerminateProcess(child.process.Get(), 7) != FALSE, c.terminated);
+        ASSERT_EQ(WaitForSingleObject(child.process.Get(), 60000), WAIT_OBJECT_0);
+        // one that is left alone is still there a second later
+        EXPECT_EQ(EndsWithin(grandchild, c.grandchildEnds ? 60000 : 1000), c.grandchildEnds);
+        kill(grandchild, SIGKILL);
     }
 }
 
