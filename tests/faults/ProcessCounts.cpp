@@ -85,3 +85,20 @@ std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::
     });
     return found;
 }
+
+std::vector<pid_t> LiveProcessesInGroup(pid_t group)
+{
+    std::vector<pid_t> found;
+    ForEachEntry("/proc", [&](const std::string& pid) {
+        if (pid.find_first_not_of("0123456789") != std::string::npos) return;
+        std::string stat = ReadAll("/proc/" + pid + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) return;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0, processGroup = 0;
+        rest >> state >> parent >> processGroup;
+        if (processGroup == group && state != 'Z' && state != 'X') found.push_back(pid_t(std::stol(pid)));
+    });
+    return found;
+}

@@ -24,3 +24,6 @@ struct ProcessCounts {
 // Processes anywhere whose environment holds name=value (grandchildren,
 // reparented away from us, still inherit it).
 std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::string& value);
+
+// Processes of that process group that have not ended (zombies left out).
+std::vector<pid_t> LiveProcessesInGroup(pid_t group);
