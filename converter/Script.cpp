@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,7 +50,7 @@ constexpr StepKind kSteps[] = {
     {"hang", Args::None},        {"ignore-term", Args::None},   {"flood", Args::Words, 1, 2},
     {"spawn-child", Args::Words, 1, 1},                         {"spawn-writer", Args::Words, 2, 2},
     {"stdin-check", Args::None}, {"echo-args", Args::None},     {"close-stdout", Args::None},
-    {"work", Args::Words, 1, 1},
+    {"work", Args::Words, 1, 1}, {"wait-read", Args::None},
 };
 
 const StepKind* stepKind(std::string_view name)
@@ -183,6 +184,7 @@ private:
     void work(long ms);
     void spawnWriter(long pauseMs, long lifetimeMs);
     void stdinCheck();
+    void waitRead();
     [[noreturn]] void crash(int signal);
 
     int argc_;
@@ -237,6 +239,7 @@ void Runner::run(const Step& s)
     else if (n == "work") work(number(0));
     else if (n == "spawn-writer") spawnWriter(number(0), number(1));
     else if (n == "stdin-check") stdinCheck();
+    else if (n == "wait-read") waitRead();
     else if (n == "echo-args") {
         for (int i = 0; i < argc_; ++i)
             Console::write("arg[" + std::to_string(i) + "]=" + toCp1251(argv_[i]) + "\r\n");
@@ -368,6 +371,14 @@ void Runner::spawnWriter(long pauseMs, long lifetimeMs)
         sleepMs(pauseMs);
     }
     ::_exit(0);
+}
+
+// Until the reader has taken all that stdout's pipe holds; at once when
+// stdout is no pipe.
+void Runner::waitRead()
+{
+    for (int waiting = 0; ::ioctl(STDOUT_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;)
+        sleepMs(1);
 }
 
 void Runner::stdinCheck()

@@ -114,13 +114,18 @@ void Eac3to::PollConverter()
         GetExitCodeProcess(ProcessInfo.hProcess, &ExitCode);
         ended = ended || ExitCode != STILL_ACTIVE;
         if (ended) {
-            // Its end and its last output often come at once: what it wrote
-            // is shown first, and its last progress number counts.
+            // Its end and its last output often come at once: that output's
+            // progress numbers count before the file is judged, and its text
+            // follows the failure report, as output drained after the end does.
+            AnsiString last;
+            HeldOutput = &last;
             Drain();
+            HeldOutput = nullptr;
             int bar = 0;
             if (ExitCode != 0 && !SkipFile && !CancelAll)
                 Synchronize([&] { bar = Form1->ProgressBar1->Position(); });
             if (!(ExitCode == 0 || SkipFile || CancelAll || bar > 98)) FailureReport();
+            ShowInPane(last);
             return;
         }
 
@@ -165,7 +170,7 @@ DWORD Eac3to::ReadWaiting(DWORD totalWaiting, const std::function<bool(DWORD tak
         PeekNamedPipe(StdOutRead, nullptr, 0, nullptr, &left, nullptr);
         const bool last = BytesRead != ChunkSize || left == 0 || stop(taken);
         if (last || burst.Length() >= BurstBytes) {
-            ShowInPane(burst);
+            Show(burst);
             burst = AnsiString();
         }
         if (last) return taken;
@@ -174,7 +179,15 @@ DWORD Eac3to::ReadWaiting(DWORD totalWaiting, const std::function<bool(DWORD tak
 
 void Eac3to::HandOn()
 {
-    ShowInPane(TranslateOutput(AnsiString(Buffer)));  // up to the first zero byte
+    Show(TranslateOutput(AnsiString(Buffer)));  // up to the first zero byte
+}
+
+void Eac3to::Show(const AnsiString& text)
+{
+    if (HeldOutput)
+        *HeldOutput += text;
+    else
+        ShowInPane(text);
 }
 
 // A converter that ends without writing its log (it crashed, or never began)

@@ -53,6 +53,8 @@ private:
     // handing each on; stop(bytes taken so far) ends it early. The bytes taken.
     DWORD ReadWaiting(DWORD totalWaiting, const std::function<bool(DWORD taken)>& stop);
     void HandOn();
+    // Translated output into the pane, or into HeldOutput while one is set.
+    void Show(const AnsiString& text);
     void ForgetOldLog();
     void FailureReport();
     void Drain();
@@ -67,6 +69,7 @@ private:
     AnsiString Extension;
     bool OldLogStays = false;  // a log.txt from before this file's converter could not be removed
     HANDLE Wake = nullptr;  // set by a skip or cancel request
+    AnsiString* HeldOutput = nullptr;  // output drained at the converter's end waits here for its judgement
     // The converter's start and the storing of its id, and the closing of its
     // handles, against the reading of the id for a kill.
     std::mutex ChildLock;

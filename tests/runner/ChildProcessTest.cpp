@@ -64,15 +64,16 @@ TEST_F(ChildProcess, AFailureBelow99IsReportedWithTheConvertersLog)
     ExpectWindowGivenBack();
 }
 
-TEST_F(ChildProcess, OutputWrittenJustBeforeAFailureComesBeforeTheReport)
+TEST_F(ChildProcess, OutputReadWhileTheConverterRanStaysBeforeTheReport)
 {
-    AddScript("a.ac3", "log-error broken\nline last words\nexit 2");
+    // the converter ends only once the worker has taken its words
+    AddScript("a.ac3", "log-error broken\nline early words\nwait-read\nexit 2");
     RunToEnd();
     QStringList lines = PaneLines();
-    int report = lines.indexOf(Failure), words = lines.indexOf("last words ");
+    int report = lines.indexOf(Failure), words = lines.indexOf("early words ");
     ASSERT_GE(words, 0);
     EXPECT_EQ(report, words + 1) << Pane().toStdString();
-    EXPECT_EQ(lines.mid(report + 6).join("\n").toStdString(), "broken  <ERROR>\nlast words\n" + Dashes.toStdString() + "\n");
+    EXPECT_EQ(lines.mid(report + 6).join("\n").toStdString(), "broken  <ERROR>\nearly words\n" + Dashes.toStdString() + "\n");
 }
 
 // The last progress number and the end come at once, in one wake-up of the
