@@ -180,8 +180,16 @@ void Eac3to::EndSteps()
         saveLog = Form1->CheckBox2->Checked();
         if (saveLog) log = Form1->Memo1->Text();
     });
-    // a folder that cannot be written keeps no log, and says nothing
+    // A folder whose name the code page can't hold has said so already. A
+    // log that can't be written (no rights, a folder or a named pipe in its
+    // place) is said in the pane, after the text it would have held.
     bool lossy = false;
     const AnsiString folder = ProgramFolder(&lossy);
-    if (saveLog && !lossy) WriteWholeFile(folder + "Velmora-log.txt", log.view());
+    const AnsiString runLog = folder + "Velmora-log.txt";
+    if (saveLog && !lossy && !WriteWholeFile(runLog, log.view())) {
+        Synchronize([&] {
+            AddLine(Form1->Memo1, "[ПОМИЛКА] Не вдалося записати лог обробки: " + runLog);
+            ScrollToEnd(Form1->Memo1);
+        });
+    }
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,11 +126,20 @@ bool ReadWholeFile(const AnsiString& fileName, std::string& contents)
 
 bool WriteWholeFile(const AnsiString& fileName, std::string_view contents)
 {
-    std::ofstream out(win::AnsiToUtf8(fileName.view()), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(contents.data(), std::streamsize(contents.size()));
-    out.close();
-    return bool(out);
+    // As for reading: a named pipe or a device in the file's place could hold
+    // the writer for ever, so the name is opened without waiting and only a
+    // regular file, or one made new, is written (and only then emptied).
+    const int fd = ::open(win::AnsiToUtf8(fileName.view()).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+    for (size_t done = 0; ok && done < contents.size();) {
+        const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        ok = wrote > 0;
+        if (ok) done += size_t(wrote);
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 std::string NormalizeLineBreaks(std::string_view text)

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,13 +82,39 @@ TEST_F(BatchRun, TheRunLogIsReplacedOrLeftByTheSecondRun)
     EXPECT_EQ(RunLog(), second);
 }
 
-TEST_F(BatchRun, ARunLogThatCannotBeWrittenIsLeftOutSilently)
+// Whatever stands in the run log's place, the run ends as usual, and the
+// pane says the log was not written.
+TEST_F(BatchRun, ARunLogThatCannotBeWrittenIsSaidInThePane)
 {
-    AddScript("a.ac3", "line fine");
-    QDir().mkdir(programFolder + "Velmora-log.txt");  // a folder in the file's place: unwritable even for root
-    RunToEnd();
-    ExpectWindowGivenBack();
-    EXPECT_TRUE(boxes.empty());
+    const QString runLog = programFolder + "Velmora-log.txt";
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        // unwritable even for root
+        {"a folder", [&] { return QDir().mkdir(runLog); }},
+        // no one reads it: opening it to write would wait for ever
+        {"a named pipe", [&] { return ::mkfifo(runLog.toLocal8Bit().constData(), 0600) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form1->ClearFileListClick(nullptr);
+        AddScript("a.ac3", "line fine");
+        ASSERT_TRUE(c.make());
+        Start();
+        ASSERT_NE(Worker, nullptr);
+        ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, 60000)) << "the run never ended";
+        Pump();
+        ExpectWindowGivenBack();
+        EXPECT_TRUE(boxes.empty());
+        const QStringList lines = PaneLines();
+        EXPECT_EQ(lines.filter("fine").size(), 1);
+        // a line of its own, last
+        EXPECT_TRUE(Pane().endsWith(QString::fromUtf8("\r\n[ПОМИЛКА] Не вдалося записати лог обробки: ") + runLog + "\r\n"))
+            << Pane().toStdString();
+        QDir().rmdir(runLog);
+        QFile::remove(runLog);
+    }
 }
 
 TEST_F(BatchRun, TheConverterGetsEachPathWhole)
