@@ -11,7 +11,8 @@ constexpr DWORD ChunkSize = 1023;  // the byte after a chunk stays zero
 // Each call to the pane costs the UI thread a repaint, which the converter
 // waits for once the pipe is full: a burst of chunks goes in calls this big.
 constexpr int BurstBytes = 64 * 1024;
-const AnsiString Dashes(std::string(78, '-'));
+// made when needed: no object of ours is destroyed under a worker at exit
+AnsiString Dashes() { return AnsiString(std::string(78, '-')); }
 
 // A closed handle's field is emptied, so no stale value is ever used again.
 void CloseAndEmpty(HANDLE& handle)
@@ -204,7 +205,7 @@ void Eac3to::FailureReport()
     Synchronize([&] {
         AddLine(Form1->Memo1, "[ПОМИЛКА] Помилка при обробці файлу");
         AddLine(Form1->Memo1, "Оригінальний лог eac3to:");
-        AddLine(Form1->Memo1, Dashes);
+        AddLine(Form1->Memo1, Dashes());
         Form1->ProgressBar1->SetPosition(100);
         Form1->Progress1->SetPosition(CurrentFile * 100 + 100);
         Form1->Memo2->Clear();
@@ -219,7 +220,7 @@ void Eac3to::FailureReport()
         // the report says so where the log would stand, and the run goes on
         if (!loaded) Form1->Memo2->SetText("[ПОМИЛКА] Не вдалося прочитати лог eac3to: " + logName + "\r\n");
         AppendText(Form1->Memo1, Form1->Memo2->Text());
-        AddLine(Form1->Memo1, Dashes + "\r\n");
+        AddLine(Form1->Memo1, Dashes() + "\r\n");
         ScrollToEnd(Form1->Memo1);
     });
 }

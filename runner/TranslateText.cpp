@@ -6,79 +6,77 @@
 
 namespace translate {
 
-const std::vector<Row>& Rows()
+namespace {
+// Compiled as code page 1251 bytes, as the converter writes them and the
+// pane shows them. Constant data: a worker still translating while the
+// program ends finds them where they were.
+constexpr Row kRows[] = {
+    {"Removing AC3 dialog normalization", "Видалення нормалізації діалогу AC3"},
+    {"The video bitstream is encoded in a non-standard framerate.",
+     "Відео доріжка має нестандартну частоту кадрів."},
+    {"The video bitstream framerate field doesn't seem to match the timestamps.",
+     "Частота кадрів відео доріжки не співпадає з часовими мітками."},
+    {"The video bitstream framerate field doesn't match the container framerate.",
+     "Частота кадрів відео доріжки не співпадає з частотою кадрів, зазначеної в контейнері."},
+    {"Remapping channels", "Перепризначення каналів"},
+    {"audio track,", "аудіо доріжка,"},
+    {"video track,", "відео доріжка,"},
+    {"Video track", "Відео доріжка"},
+    {"is used for destination file", "буде використана для перекодування в"},
+    {"Extracting audio track number", "Витягання аудіо доріжки номер"},
+    {"This track is not clean.", "Доріжка має помилки."},
+    {"Starting 2nd pass", "Запуск 2-го проходу"},
+    {"Clipping detected, a 2nd pass will be necessary.",
+     "Виявлено відсікання піку, необхідно виконати другий прохід."},
+    {"The ArcSoft and Sonic decoders don't seem to work, will use libav instead.",
+     "Декодери ArcSoft та Sonic не знайдені, тому буде використано libav"},
+    {"Removing DTS dialog normalization", "Видалення нормалізації діалогу DTS"},
+    {"could not be created", "не може бути створений"},
+    {"Writing the destination file failed", "Не вдалося записати вихідний файл"},
+    {"The destination file", "Вихідний файл"},
+    {"\" could not", "\" не може бути створений."},
+    {"Reducing depth from", "Зменшення глибини з"},
+    {"Creating file", "Створення файлу"},
+    {"Changing FPS from", "Зміна частоти кадрів з"},
+    {"Encoding AC3", "Кодування в AC3"},
+    {"The original audio track has a constant bit depth of",
+     "Оригінальна аудіо доріжка має сталу глибину"},
+    {"The processed audio track has a constant bit depth of",
+     "Оброблена аудіо доріжка має сталу глибину"},
+    {"The Nero decoder doesn't seem to work, will use libav instead",
+     "Декодер Nero не знайдений, для декодування буде використано libav"},
+    {"eac3to processing took", "Кодування тривало"},
+    {"The 2nd pass is skipped by request",
+     "Другий прохід було пропущено, за бажанням користувача"},
+    {"Decoding", "Декодування"},
+    {"channels", "канали"},
+    {"Reading", "Читання"},
+    {"kbps", "кб/с"},
+    {"bits", "біт"},
+    {"kHz", "кГц"},
+    {" to ", " до "},
+    {"dB", "дБ"},
+    {"with", "за допомогою"},
+    {"Writing", "Запис"},
+    {"WAVs", "WAV-ів"},
+    {"seconds", "секунд(у/и)"},
+    {"second.", "секунд(у/и)."},
+    {"Done.", "Готово.\r\n"},
+    {"Resampling", "Ресемплування"},
+    {"minutes", "хвилин(у/и)"},
+    {"minute ", "хвилину "},
+    {"Applying", "Застосування"},
+    {"gain", "Посилення"},
+    {"Track", "Доріжка"},
+    {"contains", "містить"},
+    {"frames", "кадрів"},
+    {"dialnorm", "нормалізація діалогу"},
+};
+}  // namespace
+
+std::span<const Row> Rows()
 {
-    // Compiled as code page 1251 bytes, as the converter writes them and the pane shows them.
-    static const std::vector<Row> rows = [] {
-        static const char* const texts[][2] = {
-            {"Removing AC3 dialog normalization", "Видалення нормалізації діалогу AC3"},
-            {"The video bitstream is encoded in a non-standard framerate.",
-             "Відео доріжка має нестандартну частоту кадрів."},
-            {"The video bitstream framerate field doesn't seem to match the timestamps.",
-             "Частота кадрів відео доріжки не співпадає з часовими мітками."},
-            {"The video bitstream framerate field doesn't match the container framerate.",
-             "Частота кадрів відео доріжки не співпадає з частотою кадрів, зазначеної в контейнері."},
-            {"Remapping channels", "Перепризначення каналів"},
-            {"audio track,", "аудіо доріжка,"},
-            {"video track,", "відео доріжка,"},
-            {"Video track", "Відео доріжка"},
-            {"is used for destination file", "буде використана для перекодування в"},
-            {"Extracting audio track number", "Витягання аудіо доріжки номер"},
-            {"This track is not clean.", "Доріжка має помилки."},
-            {"Starting 2nd pass", "Запуск 2-го проходу"},
-            {"Clipping detected, a 2nd pass will be necessary.",
-             "Виявлено відсікання піку, необхідно виконати другий прохід."},
-            {"The ArcSoft and Sonic decoders don't seem to work, will use libav instead.",
-             "Декодери ArcSoft та Sonic не знайдені, тому буде використано libav"},
-            {"Removing DTS dialog normalization", "Видалення нормалізації діалогу DTS"},
-            {"could not be created", "не може бути створений"},
-            {"Writing the destination file failed", "Не вдалося записати вихідний файл"},
-            {"The destination file", "Вихідний файл"},
-            {"\" could not", "\" не може бути створений."},
-            {"Reducing depth from", "Зменшення глибини з"},
-            {"Creating file", "Створення файлу"},
-            {"Changing FPS from", "Зміна частоти кадрів з"},
-            {"Encoding AC3", "Кодування в AC3"},
-            {"The original audio track has a constant bit depth of",
-             "Оригінальна аудіо доріжка має сталу глибину"},
-            {"The processed audio track has a constant bit depth of",
-             "Оброблена аудіо доріжка має сталу глибину"},
-            {"The Nero decoder doesn't seem to work, will use libav instead",
-             "Декодер Nero не знайдений, для декодування буде використано libav"},
-            {"eac3to processing took", "Кодування тривало"},
-            {"The 2nd pass is skipped by request",
-             "Другий прохід було пропущено, за бажанням користувача"},
-            {"Decoding", "Декодування"},
-            {"channels", "канали"},
-            {"Reading", "Читання"},
-            {"kbps", "кб/с"},
-            {"bits", "біт"},
-            {"kHz", "кГц"},
-            {" to ", " до "},
-            {"dB", "дБ"},
-            {"with", "за допомогою"},
-            {"Writing", "Запис"},
-            {"WAVs", "WAV-ів"},
-            {"seconds", "секунд(у/и)"},
-            {"second.", "секунд(у/и)."},
-            {"Done.", "Готово.\r\n"},
-            {"Resampling", "Ресемплування"},
-            {"minutes", "хвилин(у/и)"},
-            {"minute ", "хвилину "},
-            {"Applying", "Застосування"},
-            {"gain", "Посилення"},
-            {"Track", "Доріжка"},
-            {"contains", "містить"},
-            {"frames", "кадрів"},
-            {"dialnorm", "нормалізація діалогу"},
-        };
-        std::vector<Row> table;
-        table.reserve(std::size(texts));
-        for (const auto& row : texts)
-            table.push_back({row[0], row[1]});
-        return table;
-    }();
-    return rows;
+    return kRows;
 }
 
 void CollapseBlanks(std::string& text)

@@ -4,6 +4,7 @@
 #pragma once
 #include "AnsiString.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,12 @@ TranslatedText TranslateText(AnsiString chunk);
 namespace translate {
 
 struct Row {
-    std::string Pattern;      // code page 1251, as the converter writes it
-    std::string Replacement;  // code page 1251
+    std::string_view Pattern;      // code page 1251, as the converter writes it
+    std::string_view Replacement;  // code page 1251
 };
 
 // The translation rows in the order they are applied.
-const std::vector<Row>& Rows();
+std::span<const Row> Rows();
 
 // Every run of blanks (32 only) to one blank.
 void CollapseBlanks(std::string& text);

@@ -88,7 +88,7 @@ std::vector<std::string> Pieces()
         "with", "wi", "th", "bi", "ts", "WAV", "s", "Track", "gain", "frame",
     };
     for (const translate::Row& row : translate::Rows()) {
-        const std::string& p = row.Pattern;
+        const std::string p(row.Pattern);
         pieces.push_back(p);
         pieces.push_back(p.substr(0, p.size() / 2));
         pieces.push_back(p.substr(p.size() / 2));

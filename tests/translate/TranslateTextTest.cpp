@@ -179,7 +179,7 @@ TEST(translateText, RowsSafeToApply)
     EXPECT_EQ(rows.size(), 51u);
     for (const translate::Row& row : rows) {
         SCOPED_TRACE(row.Pattern);
-        auto lower = [](const std::string& s) {
+        auto lower = [](std::string_view s) {
             return std::count_if(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         };
         // what makes replacing until none is left come to an end
@@ -191,7 +191,7 @@ TEST(translateText, RowsSafeToApply)
             while (end < row.Replacement.size() && std::isalpha(static_cast<unsigned char>(row.Replacement[end])))
                 ++end;
             if (end > i) {
-                std::string word = row.Replacement.substr(i, end - i);
+                std::string word(row.Replacement.substr(i, end - i));
                 EXPECT_TRUE(names.count(word)) << word;
             }
             i = end + 1;
