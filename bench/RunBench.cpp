@@ -309,7 +309,7 @@ int LongLine()
     // Cancel pressed, as the user would, once a long line has filled 1 MB of the pane.
     program.ClearList();
     program.AddScript("cancel.ac3", QString("flood %1 %1").arg(64 << 20));
-    double pressedAt = 0, endedAt = 0;
+    double pressedAt = 0, endedAt = 0, cancelLateMs = 0;
     {
         UiLateness late;
         program.RunToEnd(2, 900000, [&] {
@@ -319,7 +319,7 @@ int LongLine()
             }
             if (pressedAt != 0 && endedAt == 0 && Worker && Worker->Finished()) endedAt = WallSeconds();
         });
-        worstLateMs = std::max(worstLateMs, late.WorstMs());
+        cancelLateMs = late.WorstMs();
     }
     const double cancel = endedAt - pressedAt;
     const bool cancelled = pressedAt != 0 && endedAt != 0;
@@ -328,7 +328,9 @@ int LongLine()
     std::printf("longline: 4 MB through the program, median of %d rounds: one line %.3f s (pane holds %ld bytes), "
                 "80-byte lines %.3f s (pane holds %ld bytes), ratio %.2f\n",
                 rounds, a, held[1], b, held[0], ratio);
-    std::printf("longline: UI timer of 10 ms during the floods: worst %.1f ms late\n", worstLateMs);
+    std::printf("longline: UI timer of 10 ms: worst %.1f ms late during the floods, %.1f ms during the cancelled run\n",
+                worstLateMs, cancelLateMs);
+    worstLateMs = std::max(worstLateMs, cancelLateMs);
     std::printf("longline: Cancel pressed at 1 MB of a 64 MB line: the run ended %.3f s later%s\n", cancel,
                 cancelled ? "" : " (the press or the end never came!)");
     Summary("longline", "4 MB: one line / 80-byte lines",
