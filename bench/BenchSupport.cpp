@@ -71,7 +71,7 @@ void BenchProgram::ClearList()
     Form1->FileList->Items()->Clear();
 }
 
-double BenchProgram::RunToEnd(int pollMs, int timeoutMs)
+double BenchProgram::RunToEnd(int pollMs, int timeoutMs, const std::function<void()>& eachPoll)
 {
     const double start = WallSeconds();
     Form1->BStart->Click();
@@ -79,6 +79,7 @@ double BenchProgram::RunToEnd(int pollMs, int timeoutMs)
     QTimer poll;
     poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (eachPoll) eachPoll();
         if (!Worker || Worker->Finished() || WallSeconds() - start > timeoutMs / 1000.0) loop.quit();
     });
     poll.start(pollMs);

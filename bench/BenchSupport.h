@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ public:
     QString AddScript(const QString& name, const QString& steps);
     void ClearList();
     // Starts a run and runs the event loop (blocking, as the program's own
-    // does) until the worker has finished; checks every pollMs. Wall seconds.
-    double RunToEnd(int pollMs, int timeoutMs = 120000);
+    // does) until the worker has finished; checks every pollMs, calling
+    // eachPoll first. Wall seconds.
+    double RunToEnd(int pollMs, int timeoutMs = 120000, const std::function<void()>& eachPoll = {});
 
     QString ProgramFolder() const { return programFolder_; }
     QString OutputFolder() const { return outputFolder_; }

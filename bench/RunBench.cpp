@@ -7,6 +7,9 @@
 //   run_bench loaded  files of real work with a progress number every 1 %,
 //                     every core kept busy, against a plain loop under the
 //                     same load
+//   run_bench longline  4 MB in one line against the same bytes in 80-byte
+//                     lines, how late a UI timer gets, and how soon a Cancel
+//                     during a long line ends the run
 #include "BenchSupport.h"
 
 #include "Forms.h"
@@ -61,6 +64,31 @@ void RunDirectly(const std::vector<std::string>& args, const char* output)
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
 }
+
+// A UI timer that should fire every 10 ms while it lives: how late it gets
+// is how long the UI thread was kept busy.
+class UiLateness {
+public:
+    UiLateness()
+    {
+        ticker_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            double now = double(clock_.nsecsElapsed()) / 1e6;
+            if (lastMs_ >= 0) worstMs_ = std::max(worstMs_, now - lastMs_ - 10);
+            lastMs_ = now;
+        });
+        clock_.start();
+        ticker_.start(10);
+    }
+    UiLateness(const UiLateness&) = delete;
+    UiLateness& operator=(const UiLateness&) = delete;
+    double WorstMs() const { return worstMs_; }
+
+private:
+    QElapsedTimer clock_;
+    QTimer ticker_;
+    double worstMs_ = 0, lastMs_ = -1;
+};
 
 int Idle()
 {
@@ -217,20 +245,12 @@ int Output()
     BenchProgram program;
     QString flood = program.AddScript("flood.ac3", QString("flood %1").arg(bytes));
 
-    // A UI timer that should fire every 10 ms; how late it gets is how long the UI thread was kept busy.
-    QElapsedTimer clock;
-    double worstLateMs = 0, lastMs = -1;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        double now = double(clock.nsecsElapsed()) / 1e6;
-        if (lastMs >= 0) worstLateMs = std::max(worstLateMs, now - lastMs - 10);
-        lastMs = now;
-    });
-    clock.start();
-    ticker.start(10);
-    double run = program.RunToEnd(10, 600000);
-    ticker.stop();
+    double run, worstLateMs;
+    {
+        UiLateness late;
+        run = program.RunToEnd(10, 600000);
+        worstLateMs = late.WorstMs();
+    }
     long held = Form1->Memo1->Text().Length();
 
     std::vector<std::string> args = program.ConverterArguments(flood);
@@ -262,6 +282,66 @@ int Output()
     return 0;
 }
 
+int LongLine()
+{
+    constexpr long bytes = 4 << 20;
+    constexpr int rounds = 3;
+    BenchProgram program;
+    double worstLateMs = 0;
+    long held[2] = {};
+    // The same bytes: 78 characters and CR LF a line, or one line without a break.
+    auto flood = [&](bool oneLine) {
+        program.ClearList();
+        program.AddScript(oneLine ? "long.ac3" : "line.ac3", QString("flood %1 %2").arg(bytes).arg(oneLine ? bytes : 78));
+        UiLateness late;
+        double seconds = program.RunToEnd(5, 900000);
+        worstLateMs = std::max(worstLateMs, late.WorstMs());
+        held[oneLine] = Form1->Memo1->Text().Length();
+        return seconds;
+    };
+    flood(false);  // warms the caches
+    std::vector<double> inLines, inOneLine;
+    for (int round = 0; round < rounds; ++round) {
+        inLines.push_back(flood(false));
+        inOneLine.push_back(flood(true));
+    }
+
+    // Cancel pressed, as the user would, once a long line has filled 1 MB of the pane.
+    program.ClearList();
+    program.AddScript("cancel.ac3", QString("flood %1 %1").arg(64 << 20));
+    double pressedAt = 0, endedAt = 0, cancelLateMs = 0;
+    {
+        UiLateness late;
+        program.RunToEnd(2, 900000, [&] {
+            if (pressedAt == 0 && Form1->Memo1->Text().Length() >= (1 << 20)) {
+                Form1->BStop->Click();
+                pressedAt = WallSeconds();
+            }
+            if (pressedAt != 0 && endedAt == 0 && Worker && Worker->Finished()) endedAt = WallSeconds();
+        });
+        cancelLateMs = late.WorstMs();
+    }
+    const double cancel = endedAt - pressedAt;
+    const bool cancelled = pressedAt != 0 && endedAt != 0;
+
+    double a = Median(inOneLine), b = Median(inLines), ratio = a / b;
+    std::printf("longline: 4 MB through the program, median of %d rounds: one line %.3f s (pane holds %ld bytes), "
+                "80-byte lines %.3f s (pane holds %ld bytes), ratio %.2f\n",
+                rounds, a, held[1], b, held[0], ratio);
+    std::printf("longline: UI timer of 10 ms: worst %.1f ms late during the floods, %.1f ms during the cancelled run\n",
+                worstLateMs, cancelLateMs);
+    worstLateMs = std::max(worstLateMs, cancelLateMs);
+    std::printf("longline: Cancel pressed at 1 MB of a 64 MB line: the run ended %.3f s later%s\n", cancel,
+                cancelled ? "" : " (the press or the end never came!)");
+    Summary("longline", "4 MB: one line / 80-byte lines",
+            Fixed(a, 3) + " s / " + Fixed(b, 3) + " s = " + Fixed(ratio, 2), "<= 1.5", ratio <= 1.5);
+    Summary("longline", "UI timer's worst lateness during the floods", Fixed(worstLateMs, 1) + " ms", "< 100 ms",
+            worstLateMs < 100);
+    Summary("longline", "Cancel during a long line: press to the run's end", Fixed(cancel, 3) + " s", "< 0.5 s",
+            cancelled && cancel < 0.5);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -273,6 +353,7 @@ int main(int argc, char** argv)
     if (!std::strcmp(which, "batch")) return Batch();
     if (!std::strcmp(which, "output")) return Output();
     if (!std::strcmp(which, "loaded")) return Loaded();
-    std::fprintf(stderr, "usage: run_bench idle|batch|output|loaded\n");
+    if (!std::strcmp(which, "longline")) return LongLine();
+    std::fprintf(stderr, "usage: run_bench idle|batch|output|loaded|longline\n");
     return 2;
 }

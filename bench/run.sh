@@ -30,6 +30,7 @@ step "$dir/bench/run_bench" idle
 step "$dir/bench/run_bench" batch
 step "$dir/bench/run_bench" output
 step "$dir/bench/run_bench" loaded
+step "$dir/bench/run_bench" longline
 step "$dir/bench/translate_bench"
 step "$dir/bench/startup_bench" "$dir/velmora/velmora" "$dir/bench/bare_window" "$dir/bench/libstartup_probe.so"
 

@@ -135,15 +135,23 @@ std::string check(const Step& step)
 // The script's own texts: UTF-8 as the code page, escapes as bytes.
 std::string scriptText(const std::string& text) { return decodeEscapes(toCp1251(text)); }
 
-std::string floodBlock(std::size_t& lineNumber, std::size_t& column, std::size_t lineLength, std::size_t bytes)
+// Line n of a flood: its number in 8 digits, a blank, then A..Z over and
+// over, and CR LF.
+std::string floodPattern(std::size_t lineLength)
 {
-    // Line n: its number in 8 digits, a blank, then A..Z over and over; made
-    // from one pattern with only the number changed, so a flood outruns any
-    // reader.
     std::string pattern;
+    pattern.reserve(lineLength + 2);
     for (std::size_t c = 0; c < lineLength; ++c)
         pattern += c < 9 ? ' ' : char('A' + (c - 9) % 26);
     pattern += "\r\n";
+    return pattern;
+}
+
+// The next bytes of a flood, from the one pattern with only the number
+// changed, so a flood outruns any reader, whatever its line length.
+std::string floodBlock(std::string& pattern, std::size_t& lineNumber, std::size_t& column, std::size_t bytes)
+{
+    const std::size_t lineLength = pattern.size() - 2;
     std::string out;
     out.reserve(bytes);
     char digits[16];
@@ -268,11 +276,12 @@ void Runner::flood(const Step& s)
 {
     std::size_t left = std::strtoul(s.words[0].c_str(), nullptr, 10);
     const std::size_t lineLength = s.words.size() > 1 ? std::strtoul(s.words[1].c_str(), nullptr, 10) : kLineWidth;
+    std::string pattern = floodPattern(lineLength);
     std::size_t lineNumber = 1, column = 0;
     constexpr std::size_t kBlock = 65536;
     while (left > 0) {
         const std::size_t n = std::min(left, kBlock);
-        Console::write(floodBlock(lineNumber, column, lineLength, n));
+        Console::write(floodBlock(pattern, lineNumber, column, n));
         left -= n;
     }
 }

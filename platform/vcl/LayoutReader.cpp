@@ -2,6 +2,7 @@
 
 #include "ComCtrls.h"
 #include "Dialogs.h"
+#include "MemoWidget.h"
 #include "StdCtrls.h"
 
 #include <QBuffer>
@@ -59,6 +60,18 @@ TComponent* MakeComponent(TForm* form, QWidget* w)
     if (auto* x = qobject_cast<QProgressBar*>(w)) return new TProgressBar(form, x);
     return nullptr;
 }
+
+// A memo's widget is ours: its copy gives long lines back whole.
+class Loader : public QUiLoader {
+public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        if (className != "QPlainTextEdit") return QUiLoader::createWidget(className, parent, name);
+        auto* memo = new MemoWidget(parent);
+        memo->setObjectName(name);
+        return memo;
+    }
+};
 
 [[noreturn]] void Damaged(const char* resourceName, const AnsiString& why)
 {
@@ -145,7 +158,7 @@ QWidget* BuildLayout(TForm* form, const char* resourceName, const TLayoutBinding
     // cost start-up time and memory.
     const QStringList libraryPaths = QCoreApplication::libraryPaths();
     QCoreApplication::setLibraryPaths({});
-    QUiLoader loader;
+    Loader loader;
     QCoreApplication::setLibraryPaths(libraryPaths);
     QWidget* window = loader.load(&buffer, nullptr);
     if (!window) Damaged(resourceName, Text(loader.errorString()));

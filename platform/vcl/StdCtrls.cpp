@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Keyboard.h"
+#include "MemoBlocks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,27 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QPainter>
 #include <qdrawutil.h>
 #include <QValidator>
 #include <QMouseEvent>
 #include <QKeyEvent>
-
-namespace {
-// The pane shows line breaks; the 8-bit text keeps CR LF.
-QString DisplayText(std::string_view ansi, bool afterCR)
-{
-    std::string s;
-    s.reserve(ansi.size());
-    for (size_t i = 0; i < ansi.size(); ++i) {
-        char c = ansi[i];
-        if (c == '\n' && ((i == 0 && afterCR) || (i > 0 && ansi[i - 1] == '\r'))) continue;
-        s += (c == '\r') ? '\n' : c;
-    }
-    return win::AnsiToQString(s);
-}
-}  // namespace
 
 namespace {
 // A label has no click of its own in Qt: a press and release over it is one.
@@ -140,7 +127,7 @@ TMemo::TMemo(TComponent* Owner, QPlainTextEdit* edit)
     // (Ctrl+Home, Ctrl+End, the arrows), they only cannot change the text.
     if (edit->isReadOnly())
         edit->setTextInteractionFlags(edit->textInteractionFlags() | Qt::TextSelectableByKeyboard);
-    text_ = AnsiString::FromQString(edit->toPlainText());
+    if (!edit->document()->isEmpty()) SetText(AnsiString::FromQString(edit->toPlainText()));
 }
 
 bool TMemo::WantTabs() const { return !edit_->tabChangesFocus(); }
@@ -149,7 +136,10 @@ void TMemo::SetWantTabs(bool want) { edit_->setTabChangesFocus(!want); }
 void TMemo::SetText(const AnsiString& text)
 {
     text_ = text;
-    edit_->setPlainText(DisplayText(text_.view(), false));
+    column_ = 0;
+    const ShownText shown = ShowText(text_.view(), false, column_);
+    edit_->setPlainText(shown.text);
+    MarkBlocks(edit_->document(), 0, false, shown.continued);
 }
 
 void TMemo::AppendText(const AnsiString& text)
@@ -157,11 +147,16 @@ void TMemo::AppendText(const AnsiString& text)
     if (text.IsEmpty()) return;
     bool afterCR = !text_.IsEmpty() && text_[text_.Length()] == '\r';
     text_ += text;
+    const ShownText shown = ShowText(text.view(), afterCR, column_);
     QScrollBar* bar = edit_->verticalScrollBar();
     int scroll = bar->value();
     QTextCursor cursor(edit_->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(DisplayText(text.view(), afterCR));
+    const QTextBlock last = cursor.block();
+    const int lastNumber = last.blockNumber();
+    const bool lastContinues = ContinuesLine(last);
+    cursor.insertText(shown.text);
+    MarkBlocks(edit_->document(), lastNumber, lastContinues, shown.continued);
     bar->setValue(scroll);  // only an explicit scroll moves the view
 }
 

@@ -59,7 +59,8 @@ private:
 };
 
 // A multi-line edit. It keeps its 8-bit text itself, so that appending to it
-// costs the length of what is appended, not of what it holds.
+// costs the length of what is appended, not of what it holds; a long line is
+// shown across blocks of bounded length (MemoBlocks.h) for the same reason.
 class TMemo : public TControl {
 public:
     TMemo(TComponent* Owner, QPlainTextEdit* edit);
@@ -77,6 +78,7 @@ public:
 private:
     QPlainTextEdit* edit_;
     AnsiString text_;
+    int column_ = 0;  // characters in the last block shown
     TMemoStrings lines_;
 };
 

@@ -1,9 +1,15 @@
 // Each file's converter: its output shown as it comes, its end, its failure
 // report with the converter's log, and the user's skip and cancel.
+#include "MemoBlocks.h"
+#include "MemoWidget.h"
 #include "RunFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -170,6 +176,30 @@ TEST_F(ChildProcess, AFloodArrivesWholeInTheRightOrder)
     EXPECT_NE(pane.indexOf("00048387 ABC"), -1);
     EXPECT_EQ(lastFloodLine, -1);
     EXPECT_GT(pane.indexOf("after the flood"), pane.indexOf("00048387 "));
+    ExpectWindowGivenBack();
+}
+
+// A converter that writes without line breaks: the pane shows its line in
+// blocks of bounded length, the run log keeps its bytes, and what is copied
+// from the pane gives the line back whole.
+TEST_F(ChildProcess, ALineWithoutBreaksIsShownInBoundedBlocksAndKeptWhole)
+{
+    Form1->CheckBox2->SetChecked(true);
+    AddScript("a.ac3", "flood 300000 300000\nline after the long line");
+    RunToEnd(60000);
+    const QString pane = Pane();
+    EXPECT_NE(pane.indexOf("00000001 ABCDEFGHIJKLMNOPQRSTUVWXYZABC"), -1);
+    EXPECT_NE(pane.indexOf("ZABCafter the long line"), -1);  // the flood's line, cut short, goes on
+    QPlainTextEdit* edit = Form1->Memo1->Edit();
+    ASSERT_NE(dynamic_cast<MemoWidget*>(edit), nullptr);
+    qsizetype longest = 0;
+    for (QTextBlock b = edit->document()->firstBlock(); b.isValid(); b = b.next())
+        longest = std::max(longest, qsizetype(b.length() - 1));
+    EXPECT_LE(longest, LineBlockChars);
+    EXPECT_EQ(RunLog(), Form1->Memo1->Text().str());
+    Form1->Memo1->SelectAll();
+    edit->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString(pane).replace("\r\n", "\n"));
     ExpectWindowGivenBack();
 }
 

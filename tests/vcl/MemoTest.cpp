@@ -1,11 +1,16 @@
 // The memo: appending gives what setting the whole text gives.
+#include "MemoBlocks.h"
+#include "MemoWidget.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
@@ -68,6 +73,145 @@ TEST(vclMemo, RandomChunksOfCrLfTextLookTheSameAppendedOrWhole)
     }
     whole.SetText(AnsiString(text));
     EXPECT_EQ(a.toPlainText(), b.toPlainText());
+}
+
+constexpr size_t Bound = LineBlockChars;
+
+// n characters of a line: the alphabet over and over, from letter on.
+std::string Letters(size_t n, char letter = 'a')
+{
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += char(letter + i % 26);
+    return s;
+}
+
+std::vector<std::string> Chunks(const std::string& text, size_t size)
+{
+    std::vector<std::string> chunks;
+    for (size_t at = 0; at < text.size(); at += size) chunks.push_back(text.substr(at, size));
+    return chunks;
+}
+
+// ASCII 8-bit text as the pane shows it, each line end a '\n'.
+QString Shown(const std::string& text)
+{
+    QString s = QString::fromLatin1(text);
+    s.replace("\r\n", "\n");
+    s.replace('\r', '\n');
+    return s;
+}
+
+QString Copied(QPlainTextEdit& edit)
+{
+    edit.copy();
+    return QApplication::clipboard()->text();
+}
+
+struct Shape {
+    qsizetype longestBlock = 0;
+    std::vector<bool> continued;
+};
+Shape ShapeOf(const QPlainTextEdit& edit)
+{
+    Shape shape;
+    for (QTextBlock b = edit.document()->firstBlock(); b.isValid(); b = b.next()) {
+        shape.longestBlock = std::max<qsizetype>(shape.longestBlock, b.length() - 1);
+        shape.continued.push_back(ContinuesLine(b));
+    }
+    return shape;
+}
+
+struct LongLineCase {
+    const char* name;
+    std::vector<std::string> pieces;
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.name; }
+
+class LongLines : public testing::TestWithParam<LongLineCase> {};
+
+// However a long line arrives, the pane shows it in blocks of bounded length
+// (so that a growing line is never laid out whole again), keeps its 8-bit
+// text as it came, and copies it back as the one line it is.
+TEST_P(LongLines, AreShownInBoundedBlocksKeptAndCopiedWhole)
+{
+    const LongLineCase& c = GetParam();
+    MemoWidget appendedEdit, wholeEdit;
+    TMemo appended(nullptr, &appendedEdit), whole(nullptr, &wholeEdit);
+    std::string all;
+    for (const std::string& p : c.pieces) {
+        appended.AppendText(AnsiString(p));
+        all += p;
+    }
+    whole.SetText(AnsiString(all));
+    ASSERT_GT(all.size(), Bound);
+
+    EXPECT_EQ(appended.Text().str(), all);
+    EXPECT_EQ(whole.Text().str(), all);
+    const Shape a = ShapeOf(appendedEdit), w = ShapeOf(wholeEdit);
+    EXPECT_LE(a.longestBlock, qsizetype(Bound));
+    EXPECT_LE(w.longestBlock, qsizetype(Bound));
+    EXPECT_EQ(a.continued, w.continued);
+    EXPECT_EQ(appendedEdit.toPlainText(), wholeEdit.toPlainText());
+
+    appended.SelectAll();
+    EXPECT_EQ(Copied(appendedEdit), Shown(all));
+    whole.SelectAll();
+    EXPECT_EQ(Copied(wholeEdit), Shown(all));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongLines, testing::Values(
+    LongLineCase{"OneLineInChunks", Chunks(Letters(3 * Bound + 17), Bound / 3)},
+    LongLineCase{"OneLineInOnePiece", {Letters(5 * Bound)}},
+    LongLineCase{"LinesEndingAtTheBound",
+                 Chunks(Letters(Bound) + "\r\n" + Letters(2 * Bound, 'b') + "\r\nshort\r\n", Bound / 2 + 7)},
+    LongLineCase{"ChunksEndingAtTheBound", {Letters(Bound), Letters(Bound, 'c'), Letters(1, 'd'), "\r\n", Letters(Bound)}},
+    LongLineCase{"CrEndsAChunkAndLfStartsTheNext", {Letters(Bound + 5) + "\r", "\n" + Letters(Bound, 'e') + "\r", "\n", "tail"}},
+    LongLineCase{"LoneCrAndLoneLf", {Letters(Bound + 1) + "\r" + Letters(Bound + 1, 'f') + "\n" + Letters(3)}},
+    LongLineCase{"LinesMixedWithLongRuns",
+                 {"a line\r\n", Letters(2 * Bound + 3), "\r\nb\r\n" + Letters(Bound - 1), Letters(2, 'g'), "\r\n\r\n",
+                  Letters(Bound + 2) + "\r\nlast"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A selection across the break of a long line copies the line's characters only.
+TEST(vclMemo, ASelectionAcrossABreakCopiesTheLineUnbroken)
+{
+    MemoWidget edit;
+    TMemo memo(nullptr, &edit);
+    const std::string line = Letters(2 * Bound + 100);
+    memo.AppendText(AnsiString("first\r\n" + line.substr(0, Bound + Bound / 2)));
+    memo.AppendText(AnsiString(line.substr(Bound + Bound / 2) + "\r\nlast\r\n"));
+    const int lineStart = 6;  // "first" and its block's end
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(lineStart + 10);
+    cursor.setPosition(lineStart + int(2 * Bound) + 2 + 50, QTextCursor::KeepAnchor);  // past both breaks
+    edit.setTextCursor(cursor);
+    EXPECT_EQ(Copied(edit), QString::fromLatin1(line.substr(10, 2 * Bound + 40)));
+
+    cursor.setPosition(2);
+    cursor.setPosition(lineStart + 5, QTextCursor::KeepAnchor);  // only a line end: as Qt copies it
+    edit.setTextCursor(cursor);
+    EXPECT_EQ(Copied(edit), QString::fromLatin1("rst\n" + line.substr(0, 5)));
+}
+
+// Appending, a long line too, leaves the view where it was: only an
+// explicit scroll moves it.
+TEST(vclMemo, AppendingALongLineLeavesTheViewWhereItWas)
+{
+    MemoWidget edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.resize(300, 200);
+    TMemo memo(nullptr, &edit);
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    memo.SetText(AnsiString(lines));
+    edit.show();
+    QScrollBar* bar = edit.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    bar->setValue(20);
+    for (const std::string& chunk : Chunks(Letters(4 * Bound), Bound / 2 + 3)) memo.AppendText(AnsiString(chunk));
+    EXPECT_EQ(bar->value(), 20);
+    EXPECT_EQ(memo.Text().str(), lines + Letters(4 * Bound));
 }
 
 TEST(vclMemo, LoadingAFileMakesEveryLineEndCrLf)
