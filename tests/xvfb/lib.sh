@@ -33,10 +33,13 @@ program_folder() {  # folder [without-converter]
     mkdir -p "$1/eac3to"
     ln -s "$build_dir/eac3to/eac3to.exe" "$1/eac3to/eac3to.exe"
 }
+# openbox with the scripts' own configuration (Alt+F4 closes, a click
+# focuses), whatever the user's says; ready once it has taken the screen
 start_wm() {
-    openbox >/dev/null 2>&1 &
+    openbox --sm-disable --config-file "$(dirname "${BASH_SOURCE[0]}")/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
     wm=$!
-    sleep 0.5
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_for 30 wm_running || fail "waited for the window manager to take the screen: $(cat "$work/openbox.log")"
 }
 
 fail() { echo "FAIL: $*" >&2; import -window root "$shots/$failure_shot" || true; exit 1; }
