@@ -13,6 +13,9 @@ stop() {
 }
 trap stop EXIT
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+: >"$dir/server"; : >"$dir/client"
+: >"$dir/server"
+: >"$dir/client"
 xauth -q -f "$dir/server" add :0 . "$cookie"    # the server takes every cookie in its file
 Xvfb -displayfd 3 -auth "$dir/server" -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 2>"$dir/log" &
 server=$!
