@@ -59,10 +59,14 @@ wait_for() {  # seconds condition...: true once the condition holds
     done
 }
 
+# Windows are found by _NET_WM_NAME, which is UTF-8 whatever the locale; the
+# older WM_NAME that `xdotool search --name` reads holds a Cyrillic caption
+# only when the program runs in a UTF-8 locale.
 visible_named() {  # caption: the first visible window with that caption, of any client
-    local id
-    id=$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && echo "$id"
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+        [ "$(name_of "$id")" = "$1" ] && { echo "$id"; return 0; }
+    done
+    return 1
 }
 find_window() {  # caption: a visible window with that caption, of any client
     local until=$(( $(date +%s) + deadline )) id
@@ -72,7 +76,6 @@ find_window() {  # caption: a visible window with that caption, of any client
         sleep 0.1
     done
 }
-# _NET_WM_NAME is UTF-8 whatever the locale
 name_of() { LC_ALL=C.UTF-8 xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 own_named() {  # caption [window passed over]: a visible window of the program with that caption
     for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null || true); do

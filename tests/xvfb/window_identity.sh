@@ -25,7 +25,7 @@ class_and_icon() {  # window, what it is
 
 # started in the input folder: the open dialog opens there; the user's
 # language is Ukrainian, whatever the language the tests were started in
-(cd "$work/in" && LANGUAGE=uk_UA:uk LC_ALL=uk_UA.UTF-8 LANG=uk_UA.UTF-8 exec "$work/program/velmora") &
+(cd "$work/in" && exec env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=uk_UA.UTF-8 "$work/program/velmora") &
 app=$!
 main=$(find_own "Velmora v1.01") || fail "waited for the main window"
 await_ready "$main" "the main window"

@@ -29,7 +29,7 @@ centred_in() {  # "frame" "area": the frame's centre within 2 pixels of the area
 }
 hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 shown() { ! hidden "$1"; }
-about_gone() { [ -z "$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name '^О программе$' 2>/dev/null || true)" ]; }
+about_gone() { ! visible_named "О программе" >/dev/null; }
 close_about() {  # about window: Alt+F4 as the user presses it, once the manager has made it active
     xdotool windowactivate --sync "$1"
     await_ready "$1" "the about window"
