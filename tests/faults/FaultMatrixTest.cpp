@@ -139,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Converter, FaultMatrix, testing::Values(
     Fault{"BytesCodePage1251Lacks", "line before the fault\nwrite bad \\x98 byte\\r\\n\nline after it",
           {Before, "bad \x98 byte\r\n", "after it"}},
     Fault{"TwentyMegabytes", "line before the fault\nflood 20000000\nline after the flood",
+          // under ThreadSanitizer with every core busy the nice-19 worker takes some 12 minutes over it
           {Before, FloodLine(1), FloodLine(246913), "after the flood"}, false, Setup::None, End::Itself, 0, false,
-          1200000},
+          2700000},
     Fault{"LogMissing", "line before the fault\nnolog\nexit 1",
           {Before, A("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ").str()}, true, Setup::NoLog},
     Fault{"LogEmpty", "line before the fault\nlog-raw\nexit 1", {Before, A("Оригінальний лог eac3to:\r\n").str() + Dashes + "\r\n" + Dashes + "\r\n\r\n"},
