@@ -166,19 +166,22 @@ TEST(converterScriptProcess, HangEndsOnTerminateUnlessIgnored)
 
 TEST(converterScriptProcess, OutputEndsApartFromTheProcess)
 {
+    // The two ends are told apart by their order. The pause between them is
+    // long enough that no slow or busy machine closes it: how soon either end
+    // comes is no part of this test.
     // A grandchild holds the output open after the converter has gone...
-    const RunResult spawned = ScriptRun("spawn-child 400\nwrite bye").run();
+    const RunResult spawned = ScriptRun("spawn-child 3000\nwrite bye").run();
     EXPECT_EQ(spawned.writes, std::vector<std::string>{"bye"});
     EXPECT_EQ(spawned.exitCode, 0);
-    EXPECT_LT(spawned.exitAfter.count(), 300);
-    EXPECT_GE(spawned.eofAfter.count(), 350);
+    EXPECT_LT(spawned.exitAfter, spawned.eofAfter);
+    EXPECT_GE(spawned.eofAfter.count(), 3000);
 
     // ... and a converter can close its output long before it ends.
-    const RunResult closed = ScriptRun("write a\nclose-stdout\nsleep 300\nexit 4").run();
+    const RunResult closed = ScriptRun("write a\nclose-stdout\nsleep 3000\nexit 4").run();
     EXPECT_EQ(closed.writes, std::vector<std::string>{"a"});
     EXPECT_EQ(closed.exitCode, 4);
-    EXPECT_LT(closed.eofAfter.count(), 200);
-    EXPECT_GE(closed.exitAfter.count(), 300);
+    EXPECT_LT(closed.eofAfter, closed.exitAfter);
+    EXPECT_GE(closed.exitAfter.count(), 3000);
 }
 
 TEST(converterScriptProcess, AWriterLeftBehindGoesOnUntilItsTimeIsUp)

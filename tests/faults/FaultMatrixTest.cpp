@@ -24,7 +24,7 @@ struct Fault {
     End end = End::Itself;
     int readyAt = 0;                // the bar's position at which the converter is ended
     bool leavesGrandchild = false;
-    int timeoutMs = 30000;
+    int timeoutMs = 0;              // the run's hang guard; 0: the fixture's
 };
 
 void PrintTo(const Fault& f, std::ostream* out) { *out << f.name; }
@@ -93,7 +93,7 @@ TEST_P(FaultMatrix, RunGoesOnAndLeavesNothingBehind)
     // ended from outside, its exit code stays STILL_ACTIVE
     EXPECT_EQ(f.end == End::KilledFromOutside && KillProcessById(Worker->ProcessId()), f.end == End::KilledFromOutside);
     if (f.end == End::Skipped) Form1->Button4->Click();
-    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, f.timeoutMs)) << "the run did not end";
+    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, f.timeoutMs ? f.timeoutMs : HangGuardMs)) << "the run did not end";
     Pump();
 
     ExpectWindowGivenBack();
@@ -112,7 +112,7 @@ TEST_P(FaultMatrix, RunGoesOnAndLeavesNothingBehind)
     WaitUntil([&] {
         grandchildren = ProcessesWithEnvironment(Marker, std::to_string(getpid()));
         return grandchildren.empty() == !f.leavesGrandchild;
-    }, 5000);
+    });
     EXPECT_EQ(grandchildren.empty(), !f.leavesGrandchild);
     for (pid_t pid : grandchildren) kill(pid, SIGKILL);
 
@@ -121,7 +121,7 @@ TEST_P(FaultMatrix, RunGoesOnAndLeavesNothingBehind)
     WaitUntil([&] {
         after = ProcessCounts::Now();
         return after.pipes <= before.pipes && after.children <= before.children;
-    }, 5000);
+    });
     EXPECT_EQ(after.pipes, before.pipes) << after.Describe();
     EXPECT_EQ(after.children, before.children) << after.Describe();
     EXPECT_EQ(after.zombies, 0) << after.Describe();
@@ -139,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Converter, FaultMatrix, testing::Values(
     Fault{"BytesCodePage1251Lacks", "line before the fault\nwrite bad \\x98 byte\\r\\n\nline after it",
           {Before, "bad \x98 byte\r\n", "after it"}},
     Fault{"TwentyMegabytes", "line before the fault\nflood 20000000\nline after the flood",
+          // under ThreadSanitizer with every core busy the nice-19 worker takes some 12 minutes over it
           {Before, FloodLine(1), FloodLine(246913), "after the flood"}, false, Setup::None, End::Itself, 0, false,
-          120000},
+          2700000},
     Fault{"LogMissing", "line before the fault\nnolog\nexit 1",
           {Before, A("[ПОМИЛКА] Не вдалося прочитати лог eac3to: ").str()}, true, Setup::NoLog},
     Fault{"LogEmpty", "line before the fault\nlog-raw\nexit 1", {Before, A("Оригінальний лог eac3to:\r\n").str() + Dashes + "\r\n" + Dashes + "\r\n\r\n"},

@@ -53,7 +53,7 @@ protected:
         WaitUntil([&] {
             left = ProcessesWithEnvironment(Marker, std::to_string(getpid()));
             return left.empty();
-        }, 5000);
+        });
         EXPECT_TRUE(left.empty()) << left.size() << " processes still run";
         for (pid_t pid : left) kill(pid, SIGKILL);
     }

@@ -19,7 +19,7 @@ TEST_F(RepeatedRuns, TwoHundredRunsKeepThreadsDescriptorsAndMemoryLevel)
             now = ProcessCounts::Now();
             return now.children == 0 && now.OwnThreads() <= level.OwnThreads() &&
                    now.OwnDescriptors() <= level.OwnDescriptors();
-        }, 5000);
+        });
         return now;
     };
     const ProcessCounts first = settled(ProcessCounts::Now());

@@ -102,7 +102,7 @@ TEST_F(ChildProcess, ACrashAndAnOutsideEndAreFailures)
     ASSERT_TRUE(WaitUntil([] { return Form1->ProgressBar1->Position() == 40; }));
     // ended from outside with the still-active code: the layer knows it ended
     EXPECT_TRUE(KillProcessById(Worker->ProcessId()));
-    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, 10000)) << "a converter that ended with 259 was polled forever";
+    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); })) << "a converter that ended with 259 was polled forever";
     EXPECT_EQ(Count(Failure), 2);
     EXPECT_EQ(Form1->Progress1->Position(), 200);
     ExpectWindowGivenBack();
@@ -167,7 +167,7 @@ TEST_F(ChildProcess, AZeroByteEndsItsChunksText)
 TEST_F(ChildProcess, AFloodArrivesWholeInTheRightOrder)
 {
     AddScript("a.ac3", "flood 3000000 60\nline after the flood");
-    RunToEnd(60000);
+    RunToEnd();
     QString pane = Pane();
     int lastFloodLine = pane.lastIndexOf("00050000 ");  // 3 MB in 62-byte lines: about 48,400 of them
     int first = pane.indexOf("00000001 ");

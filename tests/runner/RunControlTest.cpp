@@ -116,7 +116,7 @@ TEST_F(RunControl, AConverterStartedAfterTheCloseQuestionsKillIsEndedAtOnce)
     AddScript("a.ac3", "line started\nhang");
     Start();
     Worker->KillConverter();  // the UI thread has not let the worker reach the start
-    EXPECT_TRUE(WaitUntil([] { return Worker->Finished(); }, 20000)) << "the converter kept running";
+    EXPECT_TRUE(WaitUntil([] { return Worker->Finished(); })) << "the converter kept running";
 }
 
 TEST_F(RunControl, TheWorkerRunsAtNice19AndItsConverterAtNormalPriority)

@@ -27,7 +27,7 @@ void RunTest::TearDown()
 {
     if (Worker) {
         if (!Worker->Finished()) Worker->KillConverter();
-        WaitUntil([] { return Worker->Finished(); }, 10000);
+        WaitUntil([] { return Worker->Finished(); });
         delete Worker;
         Worker = nullptr;
     }

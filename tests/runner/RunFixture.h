@@ -9,6 +9,12 @@
 
 class RunTest : public AppTest {
 protected:
+    // How long a wait may take before the test is taken as hung: a guard
+    // against hangs, never a speed check. Under full load the worker runs at
+    // nice 19 and barely gets a turn, and a sanitizer build on two busy cores
+    // is slower still; speeds are measured in bench/.
+    static constexpr int HangGuardMs = 300000;
+
     void SetUp() override;
     void TearDown() override;
 
@@ -16,9 +22,9 @@ protected:
     QString AddScript(const QString& name, const QString& steps);
     void ListFile(const QString& path);
     // Starts a run and waits until its worker has finished.
-    void RunToEnd(int timeoutMs = 30000);
+    void RunToEnd(int timeoutMs = HangGuardMs);
     void Start();
-    bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
+    bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = HangGuardMs);
 
     QStringList PaneLines() const;  // Memo1's lines, as UTF-8
     QString Pane() const;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -25,12 +26,14 @@ DWORD ExitCode(HANDLE process)
 struct TemporaryFile {
     TemporaryFile(const std::string& content, mode_t mode)
     {
-        char name[] = "/tmp/velmora-win-XXXXXX";
-        int fd = mkstemp(name);
+        // in the test's own temporary folder
+        const char* folder = std::getenv("TMPDIR");
+        std::string name = std::string(folder && *folder ? folder : "/tmp") + "/velmora-win-XXXXXX";
+        int fd = mkstemp(name.data());
         EXPECT_GE(fd, 0);
         EXPECT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
         close(fd);
-        chmod(name, mode);
+        chmod(name.c_str(), mode);
         path = name;
     }
     ~TemporaryFile() { std::remove(path.c_str()); }

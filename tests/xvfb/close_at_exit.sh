@@ -41,13 +41,9 @@ start_run() {  # program folder, file
 close_with_yes() {  # round
     xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
     local question
-    question=$(find_box "$main" "Увага!") || fail "round $1: no close question"
+    question=$(find_box "$main" "Увага!") || fail "round $1: waited for the close question"
     xdotool windowactivate --sync "$question" key Return   # Yes is the default button
-    wait_for 20 ended || fail "round $1: the program did not end after Yes"
-    local code=0
-    wait "$app" || code=$?
-    app=""
-    [ "$code" -eq 0 ] || fail "round $1: exit code $code"
+    await_end "Yes in round $1"
 }
 
 # --- closing over the worker's "CreateProcess" box, idle and under load --------
@@ -59,7 +55,7 @@ for round in $(seq "$rounds"); do
         done
     fi
     start_run "$work/missing" "$work/in/track.ac3"
-    find_box "$main" "CreateProcess" >/dev/null || fail "round $round: no CreateProcess box"
+    find_box "$main" "CreateProcess" >/dev/null || fail "round $round: waited for the CreateProcess box"
     [ "$round" -eq 1 ] && import -window root "$shots/create-process-box.png"
     close_with_yes "$round"
     stop_busy
@@ -68,8 +64,8 @@ done
 # --- closing while a converter runs ---------------------------------------------
 start_run "$work/present" "$work/in/endless.ac3"
 converter_running() { pgrep -f "$work/in/endless.ac3" >/dev/null; }
-wait_for 10 converter_running || fail "the converter did not start"
+wait_for "$deadline" converter_running || fail "waited for the converter to start"
 close_with_yes converter
-wait_for 2 eval '! converter_running' || fail "the converter outlived the program"
+wait_for "$deadline" eval '! converter_running' || fail "the converter outlived the program"
 [ -z "$(converters)" ] || fail "processes of the run outlived the program: $(converters)"
 echo "close at exit passed ($rounds rounds)"

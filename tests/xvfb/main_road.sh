@@ -30,22 +30,22 @@ xdotool key ctrl+a && xdotool type --delay 5 "$work/out/"
 # the format: AC3, the third item of the list
 click "$main" 353 162
 xdotool key Down Down Return
-sleep 0.3
+wait_for "$deadline" only_shown "$main" || fail "waited for the format's list to close"
 click "$main" 64 518                           # "Начать обработку"
-wait_for 30 test -f "$work/program/Velmora-log.txt" || fail "the run did not end"
-sleep 0.5
+# the run log is written at the run's end, but not in one step: wait for it whole
+run_log() { iconv -f CP1251 -t UTF-8 "$work/program/Velmora-log.txt" 2>/dev/null; }
+log_whole() { [ "$(run_log | grep -c 'Готово.')" -eq 2 ]; }
+wait_for "$deadline" log_whole || fail "waited for a run log with the two files' ends: $(run_log)"
+log=$(run_log)
 import -window root "$shots/after-run.png"
 for f in "first (Encoded).ac3" "second (Encoded).ac3"; do
     [ -f "$work/out/$f" ] || fail "no output file $f"
 done
-log=$(iconv -f CP1251 -t UTF-8 "$work/program/Velmora-log.txt")
-[ "$(grep -c 'Готово.' <<<"$log")" -eq 2 ] || fail "the run log lacks the two files' ends: $log"
 grep -q '\[УВАГА\] Обробка файлу - .*second.ac3' <<<"$log" || fail "no notice for the second file"
 [ -f "$work/program/log.txt" ] || fail "no converter log beside the program"
 
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-wait_for 5 ended || fail "the program did not end after its window was closed"
-wait $app || fail "exit code $?"
+await_end "its window was closed"
 
 # --- closing while the converter works -----------------------------------------
 rm -f "$work/program/Velmora-log.txt"
@@ -58,15 +58,14 @@ converter_running() {  # an ended converter may stay a zombie until someone reap
     local state
     state=$(ps -o stat= -p "$conv" 2>/dev/null) && [ "${state:0:1}" != Z ]
 }
-wait_for 10 converter_started || fail "the converter did not start"
-sleep 0.5
+wait_for "$deadline" converter_started || fail "waited for the converter to start"
 import -window root "$shots/during-run.png"
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-question=$(find_box "$main" "Увага!") || fail "no close question"
+question=$(find_box "$main" "Увага!") || fail "waited for the close question"
 import -window root "$shots/close-question.png"
 xdotool windowactivate --sync "$question" key Return   # Yes is the default button
-wait_for 1 ended || fail "the program did not end within a second of Yes"
-wait $app || fail "exit code $?"
-converter_running && fail "the converter outlived the program"
+await_end "Yes"
+# (how soon it ends is measured in bench/, not here)
+wait_for "$deadline" eval '! converter_running' || fail "the converter outlived the program"
 [ -f "$work/program/Velmora-log.txt" ] && fail "a run log was written for a run ended by closing"
 echo "main road passed"

@@ -20,14 +20,15 @@ class_and_icon() {  # window, what it is
     class=$(xprop -id "$1" WM_CLASS)
     [ "$class" = 'WM_CLASS(STRING) = "velmora", "velmora"' ] || fail "$2: $class"
     has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon (64 x 64)'; }
-    wait_for 5 has_icon "$1" || fail "$2 shows no icon of its own"
+    wait_for "$deadline" has_icon "$1" || fail "$2 shows no icon of its own"
 }
 
-# started in the input folder: the open dialog opens there
-(cd "$work/in" && LANG=uk_UA.UTF-8 exec "$work/program/velmora") &
+# started in the input folder: the open dialog opens there; the user's
+# language is Ukrainian, whatever the language the tests were started in
+(cd "$work/in" && exec env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=uk_UA.UTF-8 "$work/program/velmora") &
 app=$!
-main=$(find_own "Velmora v1.01") || fail "no main window"
-sleep 0.5
+main=$(find_own "Velmora v1.01") || fail "waited for the main window"
+await_ready "$main" "the main window"
 class_and_icon "$main" "the main window"
 import -window "$main" "$shots/identity-main.png"
 
@@ -39,37 +40,44 @@ done
 
 # the focus starts on "Добавить": Enter presses it
 xdotool windowactivate --sync "$main" key Return
-wait_for 5 sh -c "! xdotool getactivewindow getwindowname | grep -qx 'Velmora v1.01'" || fail "Enter did not press the button"
+wait_for "$deadline" other_active "$main" || fail "Enter did not press the button: waited for the open dialog"
 dialog=$(xdotool getactivewindow)
-# a name code page 1251 cannot hold, the folder's one file: the box names it as it is
-sleep 0.5
+await_ready "$dialog" "the open dialog"
+# a name code page 1251 cannot hold, the folder's one file (the list's first
+# row, once the dialog has read the folder): the box names it as it is
+wait_for "$deadline" shows_text "$dialog" 140 62 120 16 || fail "waited for the open dialog to list the folder's file"
 xdotool mousemove --window "$dialog" 160 70 click --repeat 2 --delay 100 1
 box=$(find_own "Eac3to Velmora") || fail "no box for the name left out"
-sleep 0.3
+await_ready "$box" "the box for the name left out"
 import -window root "$shots/identity-name-left-out.png"
-xdotool windowactivate --sync "$box" key Return
-sleep 0.3
-[ "$(xdotool getactivewindow)" != "$dialog" ] || xdotool key Escape
+xdotool key Return
+await_gone "$box" "the box for the name left out"
+if viewable "$dialog"; then
+    xdotool windowactivate --sync "$dialog" key Escape
+    await_gone "$dialog" "the open dialog"
+fi
 
 # the about window carries the class and the icon too
 xdotool windowactivate --sync "$main"
 xdotool mousemove --window "$main" 400 524 click 1
-about=$(find_own "О программе") || fail "no about window"
+about=$(find_own "О программе") || fail "waited for the about window"
+await_ready "$about" "the about window"
 class_and_icon "$about" "the about window"
 import -window root "$shots/identity-about.png"
-xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4
-sleep 0.5
+xdotool key --clearmodifiers alt+F4
+await_gone "$about" "the about window"
 
 # the folder browser's title in the user's language
 xdotool windowactivate --sync "$main"
 xdotool mousemove --window "$main" 412 493 click 1
-browser=$(find_own "Огляд папок") || fail "the folder browser's title is not in Ukrainian: $(name_of "$(xdotool getactivewindow)")"
+wait_for "$deadline" other_active "$main" || fail "waited for the folder browser"
+browser=$(xdotool getactivewindow)
+[ "$(name_of "$browser")" = "Огляд папок" ] || fail "the folder browser's title is not in Ukrainian: $(name_of "$browser")"
+await_ready "$browser" "the folder browser"
 import -window root "$shots/identity-folder-browser.png"
-xdotool windowactivate --sync "$browser" key Escape
-sleep 0.3
+xdotool key Escape
+await_gone "$browser" "the folder browser"
 
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-wait_for 5 ended || fail "the program did not end"
-wait $app || fail "exit code $?"
-app=""
+await_end "its window was closed"
 echo "window identity passed"

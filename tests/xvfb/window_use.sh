@@ -29,25 +29,35 @@ centred_in() {  # "frame" "area": the frame's centre within 2 pixels of the area
 }
 hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
 shown() { ! hidden "$1"; }
-about_gone() { [ -z "$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name '^О программе$' 2>/dev/null || true)" ]; }
+about_gone() { ! visible_named "О программе" >/dev/null; }
 close_about() {  # about window: Alt+F4 as the user presses it, once the manager has made it active
-    for _ in 1 2 3; do
-        xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
-        wait_for 2 about_gone && return 0
-    done
-    return 1
+    xdotool windowactivate --sync "$1"
+    await_ready "$1" "the about window"
+    xdotool key --clearmodifiers alt+F4
+    wait_for "$deadline" about_gone
 }
-open_about() {  # main window; prints the about window's id
+open_about() {  # main window; prints the about window's id, once it is shown and active
     click "$1" 400 524                          # "О программе"
-    find_window "О программе"
+    local about
+    about=$(find_window "О программе") || return 1
+    await_ready "$about" "the about window"
+    echo "$about"
 }
 dialog_opens() {  # main window: "Добавить" opens the open dialog, which is then cancelled
     click "$1" 412 39
-    local active
-    active=$(xdotool getactivewindow)
-    [ "$active" != "$1" ] || return 1
+    wait_for "$deadline" other_active "$1" || return 1
+    local dialog
+    dialog=$(xdotool getactivewindow)
+    await_ready "$dialog" "the open dialog"
     xdotool key Escape
-    wait_for 5 test "$(xdotool getactivewindow)" = "$1"
+    await_gone "$dialog" "the open dialog"
+    await_ready "$1" "the main window after the open dialog"
+}
+# "Добавить" as drawn now, against a picture of it taken while it could be pressed
+add_button_shot() { import -window "$main" -crop 60x20+382+29 +repage "$1" 2>/dev/null; }
+add_button_enabled() {
+    add_button_shot "$work/add-now.png" &&
+        [ "$(compare -metric AE "$work/add-now.png" "$work/add-enabled.png" null: 2>&1)" = 0 ]
 }
 notices() { iconv -f CP1251 -t UTF-8 "$work/program/Velmora-log.txt" | tr -d '\r' | grep -o 'Обробка файлу - [^ ]*' | sed 's|.*/||'; }
 
@@ -55,13 +65,12 @@ notices() { iconv -f CP1251 -t UTF-8 "$work/program/Velmora-log.txt" | tr -d '\r
 "$work/program/velmora" -qwindowtitle X -qwindowgeometry 200x200+0+0 -reverse -platform bogus &
 app=$!
 main=$(find_window "Velmora v1.01") || fail "no main window: the program read Qt's options"
-sleep 0.5
+await_ready "$main" "the main window"
 size=$(client_size "$main")
 [ "$size" = "458x534" ] || fail "client size is $size, not 458x534"
 screen=$(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print 0, 0, d[1], d[2]}')
 centred_in "$(frame_of "$main")" "$screen" || fail "main frame $(frame_of "$main") not centred on $screen"
-about=$(open_about "$main") || fail "no about window"
-sleep 0.5
+about=$(open_about "$main") || fail "waited for the about window"
 import -window root "$shots/window-use-about.png"
 centred_in "$(frame_of "$about")" "$(frame_of "$main")" ||
     fail "about frame $(frame_of "$about") not centred over the main frame $(frame_of "$main")"
@@ -71,29 +80,29 @@ close_about "$about" || fail "the about window did not close"
 # minimise which window, then restore how: a task-bar click activates, a map restores
 for step in "about activate-main" "main map-main" "about activate-about" "main activate-main"; do
     read -r minimise restore <<<"$step"
-    about=$(open_about "$main") || fail "$step: no about window"
-    sleep 0.3
+    about=$(open_about "$main") || fail "$step: waited for the about window"
     if [ "$minimise" = about ]; then xdotool windowminimize "$about"; else xdotool windowminimize "$main"; fi
-    wait_for 5 hidden "$about" || fail "$step: the about window was not minimised"
+    wait_for "$deadline" hidden "$about" || fail "$step: waited for the about window to be minimised"
     case $restore in
         activate-main) xdotool windowactivate "$main" ;;
         map-main) xdotool windowmap "$main" ;;
         activate-about) xdotool windowactivate "$about" ;;
     esac
-    wait_for 5 shown "$main" || fail "$step: the main window did not come back"
-    wait_for 5 shown "$about" || fail "$step: the about window did not come back with the main window"
-    sleep 0.3
+    wait_for "$deadline" shown "$main" || fail "$step: waited for the main window to come back"
+    wait_for "$deadline" shown "$about" || fail "$step: waited for the about window to come back with the main window"
+    wait_for "$deadline" viewable "$about" || fail "$step: waited for the about window to be mapped again"
     close_about "$about" || fail "$step: the about window did not close"
     xdotool windowactivate --sync "$main"
     dialog_opens "$main" || fail "$step: the main window takes no input after the about window closed"
 done
 
 # --- the open dialog and Delete ------------------------------------------------
-add_typed "$main" "$work/in/"                  # opens the folder
+add_typed "$main" "$work/in/" stays            # opens the folder
 xdotool type --delay 5 '"ok.ac3" "fail-late.ac3" "ok.ac3" "missing.ac3"'
 xdotool key Return
-sleep 0.5
+await_gone "$dialog" "the open dialog"
 xdotool windowactivate --sync "$main"
+await_ready "$main" "the main window after the open dialog"
 click "$main" 60 35                             # the first entry
 click "$main" 412 70                            # "Удалить"
 click "$main" 412 70                            # again: nothing is selected now
@@ -101,9 +110,10 @@ click "$main" 180 493                           # the output folder, typed
 xdotool key ctrl+a && xdotool type --delay 5 "$work/out/"
 import -window root "$shots/window-use-list.png"
 click "$main" 64 518                            # "Начать обработку"
-wait_for 30 test -f "$work/program/Velmora-log.txt" || fail "the run did not end"
-sleep 0.5
-[ "$(notices | tr '\n' ' ')" = "fail-late.ac3 ok.ac3 missing.ac3 " ] ||
+wait_for "$deadline" test -f "$work/program/Velmora-log.txt" || fail "waited for the run log"
+# written at the run's end, but not in one step: wait for it whole
+took_three() { [ "$(notices 2>/dev/null | tr '\n' ' ')" = "fail-late.ac3 ok.ac3 missing.ac3 " ]; }
+wait_for "$deadline" took_three ||
     fail "the run took $(notices | tr '\n' ' ') instead of fail-late.ac3 ok.ac3 missing.ac3"
 
 # --- Tab reaches the controls after the off-screen pane ------------------------
@@ -117,18 +127,18 @@ click "$main" 180 493                           # the focus in the output folder
 xdotool key Tab Tab Tab Tab Tab Tab Tab space
 xdotool key Tab Down                            # CResample: 44100
 xdotool key Tab Down                            # CBitDepth: 16
-sleep 0.3
 import -window root "$shots/window-use-tab.png"
+add_button_shot "$work/add-enabled.png"         # not focused, not under the mouse, and can be pressed
 click "$main" 64 518
-wait_for 30 test -f "$work/program/log.txt" || fail "the run did not end"
-run_over() { dialog_opens "$main"; }             # "Добавить" works again once the run is over
-wait_for 30 run_over || fail "the window was not given back after the run"
+wait_for "$deadline" test -f "$work/program/log.txt" || fail "waited for the converter's log"
+# the run is over once "Добавить" can be pressed again (the converter's log
+# is there: the run had begun), and then it works
+wait_for "$deadline" add_button_enabled || fail "waited for the window to be given back after the run"
+dialog_opens "$main" || fail "the window was not given back after the run: waited for the open dialog"
 grep -q -- '-resampleTo44100' "$work/program/log.txt" || fail "Tab did not reach CResample: $(cat "$work/program/log.txt")"
 grep -q -- '-down16' "$work/program/log.txt" || fail "Tab did not reach CBitDepth: $(cat "$work/program/log.txt")"
 [ -f "$work/program/Velmora-log.txt" ] && fail "Tab did not reach CheckBox2: a run log was written"
 
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4
-wait_for 5 ended || fail "the program did not end after its window was closed"
-wait $app || fail "exit code $?"
-app=""
+await_end "its window was closed"
 echo "window use passed"

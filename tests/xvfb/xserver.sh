@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs a command under an X server of its own (Xvfb, one 1024x768 screen of
+# 24 bits). The server picks a free display itself (-displayfd), so tests
+# running side by side, and other servers on the machine, never take the
+# same one; its authority file stays in the test's temporary folder.
+# Usage: xserver.sh <command> [arguments...]
+set -euo pipefail
+dir=$(mktemp -d "${TMPDIR:-/tmp}/xserver.XXXXXX")
+server=""
+stop() {
+    if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+    rm -rf "$dir"
+}
+trap stop EXIT
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+: >"$dir/server"; : >"$dir/client"
+: >"$dir/server"
+: >"$dir/client"
+xauth -q -f "$dir/server" add :0 . "$cookie"    # the server takes every cookie in its file
+Xvfb -displayfd 3 -auth "$dir/server" -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 2>"$dir/log" &
+server=$!
+for _ in $(seq 600); do   # 60 s
+    [ -s "$dir/display" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$dir/display" ] || { echo "FAIL: waited for the X server to take a display: $(cat "$dir/log")" >&2; exit 1; }
+export DISPLAY=":$(tr -d '\n' <"$dir/display")" XAUTHORITY="$dir/client"
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+"$@"
