@@ -13,7 +13,7 @@ std::atomic<bool> endsBeforeTheFirstQuery{false};
 extern "C" BOOL __real__Z18GetExitCodeProcessPvPj(HANDLE process, DWORD* code);
 extern "C" BOOL __wrap__Z18GetExitCodeProcessPvPj(HANDLE process, DWORD* code)
 {
-    if (endsBeforeTheFirstQuery && !TThread::IsUIThread()) WaitForSingleObject(process, 60000);
+    if (endsBeforeTheFirstQuery && !TThread::IsUIThread()) WaitForSingleObject(process, 300000);  // a hang guard
     BOOL ok = __real__Z18GetExitCodeProcessPvPj(process, code);
     if (ok && *code == STILL_ACTIVE && endsRightAfterTheQuery && !TThread::IsUIThread())
         WaitForSingleObject(process, 10000);

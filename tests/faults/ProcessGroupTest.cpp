@@ -76,7 +76,7 @@ TEST_P(ProcessGroup, NothingOfAnEndedFileIsLeftRunning)
     AddScript("second.ac3", "line second file");
     Start();
     ASSERT_NE(Worker, nullptr);
-    ASSERT_TRUE(c.end == End::ItsOwn || WaitUntil([&] { return LiveInFirstGroup().size() == 3; }, 60000))
+    ASSERT_TRUE(c.end == End::ItsOwn || WaitUntil([&] { return LiveInFirstGroup().size() == 3; }, HangGuardMs))
         << "the converter's group never held its three processes";
 
     bool canClose = true;
@@ -90,7 +90,7 @@ TEST_P(ProcessGroup, NothingOfAnEndedFileIsLeftRunning)
     case End::ItsOwn: break;
     }
     EXPECT_TRUE(canClose);
-    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, 60000)) << "the run did not end";
+    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, HangGuardMs)) << "the run did not end";
     Pump();
 
     // A kill ends the group at once, but the kernel takes its moment.
@@ -98,7 +98,7 @@ TEST_P(ProcessGroup, NothingOfAnEndedFileIsLeftRunning)
     WaitUntil([&] {
         live = LiveInAllGroups();
         return int(live.size()) <= c.leftBehind;
-    }, 60000);
+    }, HangGuardMs);
     EXPECT_EQ(int(live.size()), c.leftBehind);
 }
 

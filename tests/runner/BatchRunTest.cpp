@@ -103,7 +103,7 @@ TEST_F(BatchRun, ARunLogThatCannotBeWrittenIsSaidInThePane)
         ASSERT_TRUE(c.make());
         Start();
         ASSERT_NE(Worker, nullptr);
-        ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, 60000)) << "the run never ended";
+        ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, HangGuardMs)) << "the run never ended";
         Pump();
         ExpectWindowGivenBack();
         EXPECT_TRUE(boxes.empty());

@@ -8,6 +8,15 @@
 
 QString U(const AnsiString& text) { return text.ToQString(); }
 
+QTemporaryDir ScratchDir()
+{
+    for (;;) {
+        QTemporaryDir dir;
+        const AnsiString path = AnsiString::FromQString(dir.path());
+        if (TranslateText(path).Text == path) return dir;
+    }
+}
+
 void RunTest::SetUp()
 {
     AppTest::SetUp();

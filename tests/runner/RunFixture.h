@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// A scratch folder whose name the output translation leaves as it is: the
+// converter's output echoes paths, and a random "dB" in one would come back
+// as "дБ".
+QTemporaryDir ScratchDir();
+
 class RunTest : public AppTest {
 protected:
     // How long a wait may take before the test is taken as hung: a guard
@@ -31,8 +36,8 @@ protected:
     std::optional<std::string> RunLog() const;  // the bytes of Velmora-log.txt
     void ExpectWindowGivenBack();
 
-    QTemporaryDir programDir;
-    QTemporaryDir workDir;
+    QTemporaryDir programDir = ScratchDir();
+    QTemporaryDir workDir = ScratchDir();
     QString programFolder;  // with its closing separator
     QString outputFolder;
 };
