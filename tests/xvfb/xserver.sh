@@ -13,7 +13,6 @@ stop() {
 }
 trap stop EXIT
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
-: >"$dir/server"; : >"$dir/client"
 : >"$dir/server"
 : >"$dir/client"
 xauth -q -f "$dir/server" add :0 . "$cookie"    # the server takes every cookie in its file
@@ -27,4 +26,11 @@ done
 [ -s "$dir/display" ] || { echo "FAIL: waited for the X server to take a display: $(cat "$dir/log")" >&2; exit 1; }
 export DISPLAY=":$(tr -d '\n' <"$dir/display")" XAUTHORITY="$dir/client"
 xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+# The display is told as the server starts listening; a client is let in
+# only once it has set up its screen.
+for _ in $(seq 600); do   # 60 s
+    xprop -root >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xprop -root >/dev/null 2>&1 || { echo "FAIL: waited for the X server on $DISPLAY to let a client in: $(cat "$dir/log")" >&2; exit 1; }
 "$@"
