@@ -4,16 +4,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 QString U(const AnsiString& text) { return text.ToQString(); }
 
 QTemporaryDir ScratchDir()
 {
+    // Only the name made here is looked at: the folder it is made in is the
+    // test's own (see hermetic.sh) and named in digits.
     for (;;) {
         QTemporaryDir dir;
-        const AnsiString path = AnsiString::FromQString(dir.path());
-        if (TranslateText(path).Text == path) return dir;
+        const AnsiString name = AnsiString::FromQString(QFileInfo(dir.path()).fileName());
+        if (TranslateText(name).Text == name) return dir;
     }
 }
 

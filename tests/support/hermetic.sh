@@ -12,8 +12,12 @@ shift
 settings=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do settings+=("$1"); shift; done
 shift
-mkdir -p "$root"
-home=$(mktemp -d "$root/home.XXXXXX") || exit 1
+# Named in digits: the converter's output echoes paths, and the pane
+# translates words in them (a random "dB" would come back as "дБ"). A folder
+# of this number is left from a run that is gone.
+home=$root/home.$$
+rm -rf "$home"
+mkdir -p "$home" || exit 1
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/config" "$home/cache" "$home/data" "$home/state" "$home/runtime" "$home/tmp"
 chmod 0700 "$home/runtime"
