@@ -41,7 +41,8 @@ start_wm() {
     openbox --sm-disable --config-file "$(dirname "${BASH_SOURCE[0]}")/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
     wm=$!
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-    wait_for "$deadline" wm_running || fail "waited for the window manager to take the screen: $(cat "$work/openbox.log")"
+    wait_for "$deadline" wm_running ||
+        fail "waited for the window manager to take the screen of $DISPLAY (a client $(xprop -root >/dev/null 2>&1 && echo is || echo is not) let in): $(cat "$work/openbox.log")"
 }
 
 fail() { echo "FAIL: $*" >&2; import -window root "$shots/$failure_shot" || true; exit 1; }

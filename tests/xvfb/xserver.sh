@@ -16,7 +16,14 @@ cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 : >"$dir/server"
 : >"$dir/client"
 xauth -q -f "$dir/server" add :0 . "$cookie"    # the server takes every cookie in its file
-Xvfb -displayfd 3 -auth "$dir/server" -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 2>"$dir/log" &
+# A server told to pick its display takes no lock file, so two that start
+# side by side (tests in parallel, or another build's) may both try one
+# display: one starts at a time, until it has its display and lets a client
+# in. The lock is on X's own socket folder, which every server shares.
+if [ ! -d /tmp/.X11-unix ]; then mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; fi
+exec 9</tmp/.X11-unix
+flock 9
+Xvfb -displayfd 3 -auth "$dir/server" -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 2>"$dir/log" 9<&- &
 server=$!
 for _ in $(seq 600); do   # 60 s
     [ -s "$dir/display" ] && break
@@ -33,4 +40,6 @@ for _ in $(seq 600); do   # 60 s
     sleep 0.1
 done
 xprop -root >/dev/null 2>&1 || { echo "FAIL: waited for the X server on $DISPLAY to let a client in: $(cat "$dir/log")" >&2; exit 1; }
+flock -u 9
+exec 9<&-
 "$@"
