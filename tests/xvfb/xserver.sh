@@ -23,7 +23,7 @@ xauth -q -f "$dir/server" add :0 . "$cookie"    # the server takes every cookie 
 if [ ! -d /tmp/.X11-unix ]; then mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; fi
 exec 9</tmp/.X11-unix
 flock 9
-Xvfb -displayfd 3 -auth "$dir/server" -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 2>"$dir/log" 9<&- &
+Xvfb -displayfd 3 -noreset -auth "$dir/server" -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 2>"$dir/log" 9<&- &
 server=$!
 for _ in $(seq 600); do   # 60 s
     [ -s "$dir/display" ] && break
@@ -34,7 +34,8 @@ done
 export DISPLAY=":$(tr -d '\n' <"$dir/display")" XAUTHORITY="$dir/client"
 xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 # The display is told as the server starts listening; a client is let in
-# only once it has set up its screen.
+# only once it has set up its screen. Without -noreset the server starts
+# afresh whenever its last client leaves, and refuses the next one meanwhile.
 for _ in $(seq 600); do   # 60 s
     xprop -root >/dev/null 2>&1 && break
     sleep 0.1
