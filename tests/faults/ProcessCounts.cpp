@@ -25,6 +25,23 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
+// Every process's id, state, parent and process group, from its stat line.
+template <class F>
+void ForEachProcess(F f)
+{
+    ForEachEntry("/proc", [&](const std::string& pid) {
+        if (pid.find_first_not_of("0123456789") != std::string::npos) return;
+        std::string stat = ReadAll("/proc/" + pid + "/stat");
+        size_t close = stat.rfind(')');  // the name may hold blanks and brackets
+        if (close == std::string::npos) return;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0, group = 0;
+        rest >> state >> parent >> group;
+        f(pid_t(std::stol(pid)), state, parent, group);
+    });
+}
+
 }  // namespace
 
 ProcessCounts ProcessCounts::Now()
@@ -42,15 +59,7 @@ ProcessCounts ProcessCounts::Now()
         if (ReadAll("/proc/self/task/" + task + "/comm") == "Thread (pooled)\n") ++c.pooled;
     });
     const pid_t self = getpid();
-    ForEachEntry("/proc", [&](const std::string& pid) {
-        if (pid.find_first_not_of("0123456789") != std::string::npos) return;
-        std::string stat = ReadAll("/proc/" + pid + "/stat");
-        size_t close = stat.rfind(')');  // the name may hold blanks and brackets
-        if (close == std::string::npos) return;
-        std::istringstream rest(stat.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
+    ForEachProcess([&](pid_t, char state, pid_t parent, pid_t) {
         if (parent != self) return;
         ++c.children;
         if (state == 'Z') ++c.zombies;
@@ -89,16 +98,8 @@ std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::
 std::vector<pid_t> LiveProcessesInGroup(pid_t group)
 {
     std::vector<pid_t> found;
-    ForEachEntry("/proc", [&](const std::string& pid) {
-        if (pid.find_first_not_of("0123456789") != std::string::npos) return;
-        std::string stat = ReadAll("/proc/" + pid + "/stat");
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos) return;
-        std::istringstream rest(stat.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0, processGroup = 0;
-        rest >> state >> parent >> processGroup;
-        if (processGroup == group && state != 'Z' && state != 'X') found.push_back(pid_t(std::stol(pid)));
+    ForEachProcess([&](pid_t pid, char state, pid_t, pid_t processGroup) {
+        if (processGroup == group && state != 'Z' && state != 'X') found.push_back(pid);
     });
     return found;
 }
