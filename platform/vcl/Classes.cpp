@@ -98,19 +98,29 @@ void TStringList::Delete(int index)
     if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
 }
 
+namespace {
+// A named pipe or a device in a file's place could hold its reader or writer
+// for ever, so the name is opened without waiting and anything but a regular
+// file is refused (and closed again). -1 when it can't be opened or is refused.
+int OpenRegularFile(const AnsiString& fileName, int flags)
+{
+    const int fd = ::open(win::AnsiToUtf8(fileName.view()).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    ::close(fd);
+    return -1;
+}
+}  // namespace
+
 bool ReadWholeFile(const AnsiString& fileName, std::string& contents)
 {
-    // Only a regular file is read: a named pipe or a device could block the
-    // reader for ever, so the name is opened without waiting and anything
-    // else is refused.
-    const int fd = ::open(win::AnsiToUtf8(fileName.view()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFile(fileName, O_RDONLY);
     if (fd < 0) return false;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::string read;
     char block[65536];
     for (;;) {
@@ -126,13 +136,10 @@ bool ReadWholeFile(const AnsiString& fileName, std::string& contents)
 
 bool WriteWholeFile(const AnsiString& fileName, std::string_view contents)
 {
-    // As for reading: a named pipe or a device in the file's place could hold
-    // the writer for ever, so the name is opened without waiting and only a
-    // regular file, or one made new, is written (and only then emptied).
-    const int fd = ::open(win::AnsiToUtf8(fileName.view()).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    // A regular file, or one made new, is emptied only once it is known to be one.
+    const int fd = OpenRegularFile(fileName, O_WRONLY | O_CREAT);
     if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+    bool ok = ::ftruncate(fd, 0) == 0;
     for (size_t done = 0; ok && done < contents.size();) {
         const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
         if (wrote < 0 && errno == EINTR) continue;

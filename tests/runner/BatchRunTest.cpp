@@ -101,10 +101,7 @@ TEST_F(BatchRun, ARunLogThatCannotBeWrittenIsSaidInThePane)
         Form1->ClearFileListClick(nullptr);
         AddScript("a.ac3", "line fine");
         ASSERT_TRUE(c.make());
-        Start();
-        ASSERT_NE(Worker, nullptr);
-        ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, HangGuardMs)) << "the run never ended";
-        Pump();
+        ASSERT_NO_FATAL_FAILURE(RunToEnd());
         ExpectWindowGivenBack();
         EXPECT_TRUE(boxes.empty());
         const QStringList lines = PaneLines();

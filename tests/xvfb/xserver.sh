@@ -12,6 +12,13 @@ stop() {
     rm -rf "$dir"
 }
 trap stop EXIT
+wait_a_minute() {  # condition...: true once it holds, polled for up to 60 s
+    local until=$(( $(date +%s) + 60 ))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$until" ] || return 1
+        sleep 0.1
+    done
+}
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 : >"$dir/server"
 : >"$dir/client"
@@ -25,22 +32,15 @@ exec 9</tmp/.X11-unix
 flock 9
 Xvfb -displayfd 3 -noreset -auth "$dir/server" -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 2>"$dir/log" 9<&- &
 server=$!
-for _ in $(seq 600); do   # 60 s
-    [ -s "$dir/display" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
+told_or_gone() { [ -s "$dir/display" ] || ! kill -0 "$server" 2>/dev/null; }
+wait_a_minute told_or_gone || true
 [ -s "$dir/display" ] || { echo "FAIL: waited for the X server to take a display: $(cat "$dir/log")" >&2; exit 1; }
 export DISPLAY=":$(tr -d '\n' <"$dir/display")" XAUTHORITY="$dir/client"
 xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 # The display is told as the server starts listening; a client is let in
 # only once it has set up its screen. Without -noreset the server starts
 # afresh whenever its last client leaves, and refuses the next one meanwhile.
-for _ in $(seq 600); do   # 60 s
-    xprop -root >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xprop -root >/dev/null 2>&1 || { echo "FAIL: waited for the X server on $DISPLAY to let a client in: $(cat "$dir/log")" >&2; exit 1; }
+wait_a_minute xprop -root >/dev/null 2>&1 || { echo "FAIL: waited for the X server on $DISPLAY to let a client in: $(cat "$dir/log")" >&2; exit 1; }
 flock -u 9
 exec 9<&-
 "$@"
