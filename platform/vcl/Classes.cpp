@@ -4,8 +4,11 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +112,7 @@ int OpenRegularFile(const AnsiString& fileName, int flags)
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
     ::close(fd);
+    errno = EINVAL;
     return -1;
 }
 }  // namespace
@@ -134,19 +138,68 @@ bool ReadWholeFile(const AnsiString& fileName, std::string& contents)
     return true;
 }
 
+namespace {
+// A name of our own beside the file, for the new contents until they are
+// whole; made with the mode the file has (or, for a new one, the umask's).
+int CreateBeside(const std::string& path, mode_t mode, std::string& made)
+{
+    static std::atomic<unsigned> counter{0};
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".new";
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+}  // namespace
+
 bool WriteWholeFile(const AnsiString& fileName, std::string_view contents)
 {
-    // A regular file, or one made new, is emptied only once it is known to be one.
-    const int fd = OpenRegularFile(fileName, O_WRONLY | O_CREAT);
+    // The file is replaced only once the new contents are whole on disk: a
+    // write that fails part-way (a full disk) leaves the old file as it was.
+    // What stands in its place is looked at first, without waiting: only a
+    // regular file we may write, or none, is replaced.
+    std::string path = win::AnsiToUtf8(fileName.view());
+    mode_t mode = 0666;
+    bool existing = false;
+    struct stat st {};
+    const int old = OpenRegularFile(fileName, O_WRONLY);
+    if (old >= 0) {
+        existing = ::fstat(old, &st) == 0;
+        ::close(old);
+        if (!existing) return false;
+        mode = st.st_mode & 07777;
+        // a link to the file: the file is replaced, the link stays
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    std::string made;
+    const int fd = CreateBeside(path, mode, made);
     if (fd < 0) return false;
-    bool ok = ::ftruncate(fd, 0) == 0;
+    bool ok = true;
+    if (existing) {
+        ok = ::fchmod(fd, mode) == 0;
+        (void)!::fchown(fd, st.st_uid, st.st_gid);  // only a privileged writer can keep another's ownership
+    }
     for (size_t done = 0; ok && done < contents.size();) {
         const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
         ok = wrote > 0;
         if (ok) done += size_t(wrote);
     }
-    return ::close(fd) == 0 && ok;
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(made.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(made.c_str());
+    return ok;
 }
 
 std::string NormalizeLineBreaks(std::string_view text)

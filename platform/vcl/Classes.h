@@ -78,7 +78,9 @@ private:
     std::vector<AnsiString> items_;
 };
 
-// Reads and writes whole files named by 8-bit paths.
+// Reads and writes whole files named by 8-bit paths; only a regular file, or
+// a new one, is read or written, and nothing waits. A write replaces the file
+// only once the new contents are whole: one that fails leaves it as it was.
 bool ReadWholeFile(const AnsiString& fileName, std::string& contents);
 bool WriteWholeFile(const AnsiString& fileName, std::string_view contents);
 // Every line end (CR LF, lone CR, lone LF) made CR LF.

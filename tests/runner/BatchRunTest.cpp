@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -112,6 +114,43 @@ TEST_F(BatchRun, ARunLogThatCannotBeWrittenIsSaidInThePane)
         QDir().rmdir(runLog);
         QFile::remove(runLog);
     }
+}
+
+// The disk fills up while the run log is written (a file size limit makes
+// it so): the previous run's log stays whole, the pane says so, and the
+// window is given back.
+TEST_F(BatchRun, ARunLogThatFailsPartWayKeepsThePreviousOne)
+{
+    // whole lines of 79 characters and CR LF
+    AddScript("a.ac3", "flood " + QString::number(81 * 1300));
+    RunToEnd();
+    const std::optional<std::string> previous = RunLog();
+    ASSERT_TRUE(previous);
+    ASSERT_GT(previous->size(), 100000u);
+
+    Form1->ClearFileListClick(nullptr);
+    AddScript("b.ac3", "flood " + QString::number(81 * 2500));
+    struct sigaction ignore {}, was {};
+    ignore.sa_handler = SIG_IGN;  // past the limit a write fails instead of ending the process
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &was), 0);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limit = before;
+    limit.rlim_cur = 150000;  // the converter's own files are far smaller
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    RunToEnd();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    ::sigaction(SIGXFSZ, &was, nullptr);
+
+    ExpectWindowGivenBack();
+    EXPECT_TRUE(Pane().endsWith(QString::fromUtf8("\r\n[ПОМИЛКА] Не вдалося записати лог обробки: ") + programFolder +
+                                "Velmora-log.txt\r\n"))
+        << Pane().right(200).toStdString();
+    const std::optional<std::string> kept = RunLog();
+    EXPECT_TRUE(kept == previous) << "the previous run log was not kept whole: " << (kept ? kept->size() : 0)
+                                  << " bytes of " << previous->size();
+    EXPECT_EQ(QDir(programFolder).entryList(QDir::Files | QDir::Hidden).filter("Velmora-log"),
+              QStringList{"Velmora-log.txt"});
 }
 
 TEST_F(BatchRun, TheConverterGetsEachPathWhole)
