@@ -99,20 +99,28 @@ void TThread::Synchronize(const std::function<void()>& method)
     call->method = method;
     const win::UiPost posted = win::PostToUiThread([call] {
         if (win::UiThreadCallsEnded()) return;  // the windows are closing: left undone
+        std::exception_ptr error;
         try {
             call->method();
         } catch (...) {
-            call->error = std::current_exception();
+            error = std::current_exception();
         }
         {
             std::lock_guard lock(call->mutex);
+            call->error = std::move(error);
             call->finished = true;
         }
         call->done.notify_all();
     });
     // A call that can't be made, or that is dropped unrun, never returns.
     if (posted != win::UiPost::Posted) win::WaitUntilProcessEnds();
-    std::unique_lock lock(call->mutex);
-    call->done.wait(lock, [&] { return call->finished; });
-    if (call->error) std::rethrow_exception(call->error);
+    std::exception_ptr error;
+    {
+        // Taken out under the lock, so that the last reference stays here:
+        // the UI thread's copy of the call may be destroyed at any time after.
+        std::unique_lock lock(call->mutex);
+        call->done.wait(lock, [&] { return call->finished; });
+        error = std::move(call->error);
+    }
+    if (error) std::rethrow_exception(error);
 }
