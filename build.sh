@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # ./build.sh run   installs what is missing, builds and starts the program
 # ./build.sh test  installs what is missing, builds and runs every test
+# Written for bash: started by another shell (sh build.sh), it hands itself
+# over to bash before the first line that needs it.
+if [ -z "${BASH_VERSION:-}" ]; then
+    if command -v bash >/dev/null 2>&1; then exec bash "$0" "$@"; fi
+    echo "$0: needs bash; run it as ./build.sh or bash $0" >&2
+    exit 2
+fi
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,9 +22,22 @@ install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return
     local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "$0: these packages are missing: ${missing[*]}" >&2
+            echo "install them as root, then run $0 again:" >&2
+            echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo=sudo
+    fi
+    if ! { $sudo apt-get update -qq &&
+           DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
+        echo "$0: could not install these packages: ${missing[*]}" >&2
+        echo "install them as root, then run $0 again:" >&2
+        echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
 }
 
 # build PRESET: configure and build one of CMakePresets.json's builds
