@@ -107,14 +107,14 @@ TEST_P(FaultMatrix, RunGoesOnAndLeavesNothingBehind)
 
     // A grandchild that sleeps outlives the run: the run did not wait for the
     // pipe's end. One that writes ends once the run has closed its read end
-    // (at its next write, so give it a moment).
+    // (at its next write, so give it a moment; it would live on far longer).
     std::vector<pid_t> grandchildren;
     WaitUntil([&] {
         grandchildren = ProcessesWithEnvironment(Marker, std::to_string(getpid()));
         return grandchildren.empty() == !f.leavesGrandchild;
     });
     EXPECT_EQ(grandchildren.empty(), !f.leavesGrandchild);
-    for (pid_t pid : grandchildren) kill(pid, SIGKILL);
+    KillProcessesWithEnvironment(Marker, std::to_string(getpid()));
 
     // A child ended by a kill is reaped on a thread of the layer: give it a moment.
     ProcessCounts after;
@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Converter, FaultMatrix, testing::Values(
           Setup::None, End::Skipped, 30},
     Fault{"StartsAChildOfItsOwn", "line before the fault\nspawn-child 30000\nline parent done\nexit 0",
           {Before, "parent done"}, false, Setup::None, End::Itself, 0, true},
-    Fault{"LeavesAWriterBehind", "line before the fault\nspawn-writer 20 40000\nline parent done\nexit 0",
+    Fault{"LeavesAWriterBehind",
+          "line before the fault\nspawn-writer 20 " + std::to_string(RunTest::LeftBehindLifeMs) + "\nline parent done\nexit 0",
           {Before, "parent done"}},
     Fault{"ProgramFolderNotWritable", "line before the fault\nexit 0", {Before}, false, Setup::RunLogIsFolder},
     Fault{"OutputFolderMissing", "line before the fault\noutput", {Before}, true, Setup::NoOutputFolder}),

@@ -55,7 +55,7 @@ protected:
             return left.empty();
         });
         EXPECT_TRUE(left.empty()) << left.size() << " processes still run";
-        for (pid_t pid : left) kill(pid, SIGKILL);
+        KillProcessesWithEnvironment(Marker, std::to_string(getpid()));
     }
 };
 
@@ -63,7 +63,8 @@ protected:
 // pipe is never found empty.
 TEST_P(Flood, FromTheConverter)
 {
-    const int shown = FloodThenAsk("progress process 10 20\nspawn-writer 0 60000\nspawn-writer 0 60000\nflood 2000000000", false);
+    const QString writer = "spawn-writer 0 " + QString::number(LeftBehindLifeMs) + "\n";
+    const int shown = FloodThenAsk("progress process 10 20\n" + writer + writer + "flood 2000000000", false);
     const std::string pane = Form1->Memo1->Text().str();
     const size_t notice = pane.find(A("[УВАГА] Обробку файлу було скасовано користувачем.").str(), size_t(shown));
     ASSERT_NE(notice, std::string::npos);
@@ -79,7 +80,8 @@ TEST_P(Flood, FromTheConverter)
 // pipe: the file ends, by itself or at the request, and the writer with it.
 TEST_P(Flood, FromAWriterLeftBehind)
 {
-    const int shown = FloodThenAsk("progress process 10 20\nspawn-writer 0 60000\nsleep 20\nexit 0", true);
+    const int shown = FloodThenAsk(
+        "progress process 10 20\nspawn-writer 0 " + QString::number(LeftBehindLifeMs) + "\nsleep 20\nexit 0", true);
     const std::string pane = Form1->Memo1->Text().str();
     EXPECT_LT(pane.size() - size_t(shown), size_t(Bound));
     EXPECT_EQ(pane.find(A("[ПОМИЛКА]").str()), std::string::npos);

@@ -1,6 +1,8 @@
 #include "ProcessCounts.h"
 
+#include <csignal>
 #include <dirent.h>
+#include <sys/syscall.h>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -40,6 +42,23 @@ void ForEachProcess(F f)
         rest >> state >> parent >> group;
         f(pid_t(std::stol(pid)), state, parent, group);
     });
+}
+
+bool HasEnvironment(pid_t pid, const std::string& entry)
+{
+    std::istringstream vars(ReadAll("/proc/" + std::to_string(pid) + "/environ"));
+    for (std::string var; std::getline(vars, var, '\0');)
+        if (var == entry) return true;
+    return false;
+}
+
+pid_t GroupOf(pid_t pid)
+{
+    pid_t group = 0;
+    ForEachProcess([&](pid_t p, char, pid_t, pid_t g) {
+        if (p == pid) group = g;
+    });
+    return group;
 }
 
 }  // namespace
@@ -84,15 +103,23 @@ std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::
     const std::string entry = name + "=" + value;
     ForEachEntry("/proc", [&](const std::string& pid) {
         if (pid.find_first_not_of("0123456789") != std::string::npos) return;
-        std::string environment = ReadAll("/proc/" + pid + "/environ");
-        std::istringstream vars(environment);
-        for (std::string var; std::getline(vars, var, '\0');)
-            if (var == entry) {
-                found.push_back(pid_t(std::stol(pid)));
-                break;
-            }
+        if (HasEnvironment(pid_t(std::stol(pid)), entry)) found.push_back(pid_t(std::stol(pid)));
     });
     return found;
+}
+
+void KillProcessesWithEnvironment(const std::string& name, const std::string& value, pid_t group)
+{
+    const std::string entry = name + "=" + value;
+    for (pid_t pid : ProcessesWithEnvironment(name, value)) {
+        const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+        if (pidfd < 0) continue;  // gone already
+        // the process the pidfd holds is the one looked at now, or it has
+        // ended, and then the signal reaches no one
+        if (HasEnvironment(pid, entry) && (group == 0 || GroupOf(pid) == group))
+            ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+        ::close(pidfd);
+    }
 }
 
 std::vector<pid_t> LiveProcessesInGroup(pid_t group)

@@ -27,3 +27,9 @@ std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::
 
 // Processes of that process group that have not ended (zombies left out).
 std::vector<pid_t> LiveProcessesInGroup(pid_t group);
+
+// Kills each process that still carries name=value in its environment (and,
+// when `group` is given, still belongs to that process group). Each is
+// signalled through a pidfd opened before it is looked at again, so a
+// process that has ended since, or another that took its id, is never hit.
+void KillProcessesWithEnvironment(const std::string& name, const std::string& value, pid_t group = 0);

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QTextStream>
-#include <csignal>
 #include <fstream>
 
 namespace {
@@ -18,12 +17,18 @@ struct GroupCase {
     const char* name;
     End end;
     int leftBehind;  // live processes of the file's group once the request is done
+    int started;     // files whose converter started: each records its group
 };
 
 void PrintTo(const GroupCase& c, std::ostream* out) { *out << c.name; }
 
+// Children inherit it, grandchildren too: it finds what our runs started.
+constexpr const char* Marker = "VELMORA_GROUP_RUN";
+
 class ProcessGroup : public RunTest, public testing::WithParamInterface<GroupCase> {
 protected:
+    static void SetUpTestSuite() { setenv(Marker, std::to_string(getpid()).c_str(), 1); }
+
     void SetUp() override
     {
         RunTest::SetUp();
@@ -39,8 +44,14 @@ protected:
     }
     void TearDown() override
     {
+        if (closed) {
+            // As at the program's exit, the worker waits for ever in its call
+            // onto the closed window: it is left to the process's end.
+            Worker = nullptr;
+        }
         RunTest::TearDown();
-        for (pid_t group : Groups()) kill(-group, SIGKILL);
+        // what a failed case left running, and only what is still ours
+        for (pid_t group : Groups()) KillProcessesWithEnvironment(Marker, std::to_string(getpid()), group);
     }
 
     // Each launcher's id, which is its file's process group, in start order.
@@ -66,6 +77,7 @@ protected:
     }
 
     QString groupsFile;
+    bool closed = false;
 };
 
 TEST_P(ProcessGroup, NothingOfAnEndedFileIsLeftRunning)
@@ -84,13 +96,17 @@ TEST_P(ProcessGroup, NothingOfAnEndedFileIsLeftRunning)
     case End::Skip: Form1->Button4->Click(); break;
     case End::Cancel: Form1->BStop->Click(); break;
     case End::CloseYes:
+        // closed as the window's close button does: asked, answered, and
+        // then no call of the worker's reaches the window again
         boxAnswer = IDYES;
-        Form1->FormCloseQuery(Form1, canClose);
+        Form1->Close();
+        canClose = !Form1->Visible();
+        closed = true;
         break;
     case End::ItsOwn: break;
     }
     EXPECT_TRUE(canClose);
-    ASSERT_TRUE(WaitUntil([] { return Worker->Finished(); }, HangGuardMs)) << "the run did not end";
+    ASSERT_TRUE(closed || WaitUntil([] { return Worker->Finished(); }, HangGuardMs)) << "the run did not end";
     Pump();
 
     // A kill ends the group at once, but the kernel takes its moment.
@@ -100,14 +116,21 @@ TEST_P(ProcessGroup, NothingOfAnEndedFileIsLeftRunning)
         return int(live.size()) <= c.leftBehind;
     }, HangGuardMs);
     EXPECT_EQ(int(live.size()), c.leftBehind);
+
+    // Every file that started recorded its group, so every group was looked
+    // at; after the close's Yes no file started after the first, and none
+    // is reported failed.
+    EXPECT_EQ(int(Groups().size()), c.started);
+    const int reports = Pane().count(QString::fromUtf8("[ПОМИЛКА] Помилка при обробці файлу"));
+    EXPECT_EQ(reports, 0) << Pane().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, ProcessGroup, testing::Values(
-    GroupCase{"Skip", End::Skip, 0},
-    GroupCase{"Cancel", End::Cancel, 0},
-    GroupCase{"CloseYes", End::CloseYes, 0},
+    GroupCase{"Skip", End::Skip, 0, 2},
+    GroupCase{"Cancel", End::Cancel, 0, 1},
+    GroupCase{"CloseYes", End::CloseYes, 0, 1},
     // the sleep it started stays: a converter's helpers may outlive it
-    GroupCase{"ItsOwnEnd", End::ItsOwn, 1}),
+    GroupCase{"ItsOwnEnd", End::ItsOwn, 1, 2}),
     [](const testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,12 +13,18 @@
 QTemporaryDir ScratchDir();
 
 class RunTest : public AppTest {
-protected:
+public:
     // How long a wait may take before the test is taken as hung: a guard
     // against hangs, never a speed check. Under full load the worker runs at
     // nice 19 and barely gets a turn, and a sanitizer build on two busy cores
     // is slower still; speeds are measured in bench/.
     static constexpr int HangGuardMs = 300000;
+    // The life of a process a converter leaves behind for the run to end:
+    // longer than any wait for its end, so that a wait that sees it gone
+    // knows that the run ended it, not its own time.
+    static constexpr int LeftBehindLifeMs = 2 * HangGuardMs;
+
+protected:
 
     void SetUp() override;
     void TearDown() override;

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <string>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -158,15 +160,26 @@ pid_t StartShellWithGrandchild(Child& child, DWORD flags, const char* then)
     return pid_t(std::atoi(line.c_str()));
 }
 
-bool EndsWithin(pid_t pid, int ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (IsRunning(pid)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// A process that is not our child, held by a pidfd: its id may be another
+// process's once it has ended, the pidfd never is.
+struct Held {
+    explicit Held(pid_t pid) : fd(int(::syscall(SYS_pidfd_open, pid, 0))) {}
+    ~Held()
+    {
+        if (fd >= 0) {
+            ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+            ::close(fd);
+        }
     }
-    return true;
-}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    bool EndsWithin(int ms) const
+    {
+        pollfd ended{fd, POLLIN, 0};
+        return ::poll(&ended, 1, ms) == 1;
+    }
+    int fd;
+};
 
 TEST(winProcesses, TerminatingANewConsoleChildEndsWhatItStartedThereToo)
 {
@@ -185,14 +198,15 @@ TEST(winProcesses, TerminatingANewConsoleChildEndsWhatItStartedThereToo)
         Child child;
         const pid_t grandchild = StartShellWithGrandchild(child, c.flags, c.then);
         ASSERT_GT(grandchild, 0);
-        ASSERT_TRUE(IsRunning(grandchild));
+        ASSERT_TRUE(IsRunning(grandchild));  // its sleep has just begun: the id is still its own
+        const Held held(grandchild);
+        ASSERT_GE(held.fd, 0);
         const DWORD waitFirst = c.terminated ? 0 : 60000;  // the one that exits ends first
         WaitForSingleObject(child.process.Get(), waitFirst);
         EXPECT_EQ(TerminateProcess(child.process.Get(), 7) != FALSE, c.terminated);
         ASSERT_EQ(WaitForSingleObject(child.process.Get(), 60000), WAIT_OBJECT_0);
         // one that is left alone is still there a second later
-        EXPECT_EQ(EndsWithin(grandchild, c.grandchildEnds ? 60000 : 1000), c.grandchildEnds);
-        kill(grandchild, SIGKILL);
+        EXPECT_EQ(held.EndsWithin(c.grandchildEnds ? 60000 : 1000), c.grandchildEnds);
     }
 }
 
