@@ -10,6 +10,8 @@
 //   run_bench longline  4 MB in one line against the same bytes in 80-byte
 //                     lines, how late a UI timer gets, and how soon a Cancel
 //                     during a long line ends the run
+//   run_bench close   the real program, a process of its own, closed during a
+//                     run (Yes to its exit) and with none (CloseBench.cpp)
 #include "BenchSupport.h"
 
 #include "Forms.h"
@@ -344,8 +346,12 @@ int LongLine()
 
 }  // namespace
 
+int CloseBench(int argc, char** argv);  // CloseBench.cpp
+
 int main(int argc, char** argv)
 {
+    // the program is started as a child: no window here
+    if (argc > 1 && !std::strcmp(argv[1], "close")) return CloseBench(argc, argv);
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const char* which = argc > 1 ? argv[1] : "";
@@ -354,6 +360,6 @@ int main(int argc, char** argv)
     if (!std::strcmp(which, "output")) return Output();
     if (!std::strcmp(which, "loaded")) return Loaded();
     if (!std::strcmp(which, "longline")) return LongLine();
-    std::fprintf(stderr, "usage: run_bench idle|batch|output|loaded|longline\n");
+    std::fprintf(stderr, "usage: run_bench idle|batch|output|loaded|longline|close\n");
     return 2;
 }

@@ -10,7 +10,7 @@ dir=$(realpath -m "${1:-$here/../build}")
 
 if [ $build = 1 ]; then
     [ -f "$dir/CMakeCache.txt" ] || cmake -S "$here/.." -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$dir" --target velmora eac3to run_bench translate_bench startup_bench bare_window startup_probe
+    cmake --build "$dir" --target velmora eac3to run_bench close_probe translate_bench startup_bench bare_window startup_probe
 fi
 
 # one temporary folder for the run's log and, when none is set, Qt's runtime folder
@@ -31,6 +31,7 @@ step "$dir/bench/run_bench" batch
 step "$dir/bench/run_bench" output
 step "$dir/bench/run_bench" loaded
 step "$dir/bench/run_bench" longline
+step "$dir/bench/run_bench" close
 step "$dir/bench/translate_bench"
 step "$dir/bench/startup_bench" "$dir/velmora/velmora" "$dir/bench/bare_window" "$dir/bench/libstartup_probe.so"
 
