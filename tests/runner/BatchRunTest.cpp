@@ -207,7 +207,8 @@ class CommandLine : public RunTest, public testing::WithParamInterface<NameCase>
 TEST_P(CommandLine, IsComposedAsTheConverterExpects)
 {
     const NameCase& c = GetParam();
-    std::string expected = c.expected, folder = programFolder.toStdString();
+    // the program's texts are 8-bit: the folder in code page 1251
+    std::string expected = c.expected, folder = AnsiString::FromQString(programFolder).str();
     for (size_t at = 0; (at = expected.find("{P}", at)) != std::string::npos; at += folder.size())
         expected.replace(at, 3, folder);
     AnsiString line = ConverterCommandLine(c.input, c.folder, " (Encoded)", "WAVs", c.options);
