@@ -125,12 +125,12 @@ TEST_F(BatchRun, TheConverterGetsEachPathWhole)
     QString input = workDir.path() + "/" + odd;
     QString output = outputFolder + QString::fromUtf8("a \"quoted\" name \\ and Доріжка (Encoded).wav");
     QStringList lines = PaneLines();
-    EXPECT_TRUE(lines.contains("arg[0]=" + programFolder + "eac3to/eac3to.exe")) << Pane().toStdString();
-    EXPECT_TRUE(lines.contains("arg[1]=" + input));
-    EXPECT_TRUE(lines.contains("arg[2]=" + output)) << Pane().toStdString();
+    EXPECT_TRUE(lines.contains(Shown("arg[0]=" + programFolder + "eac3to/eac3to.exe"))) << Pane().toStdString();
+    EXPECT_TRUE(lines.contains(Shown("arg[1]=" + input)));
+    EXPECT_TRUE(lines.contains(Shown("arg[2]=" + output))) << Pane().toStdString();
     EXPECT_TRUE(lines.contains("arg[3]=-no2ndpass"));
     EXPECT_TRUE(lines.contains("arg[4]=-progressnumbers"));
-    EXPECT_TRUE(lines.contains("arg[5]=-log=" + programFolder + "log.txt"));
+    EXPECT_TRUE(lines.contains(Shown("arg[5]=-log=" + programFolder + "log.txt")));
 }
 
 // The program stands in a folder of its own inside the fixture's, named
@@ -162,8 +162,8 @@ TEST_F(ProgramFolder, MayHoldAQuote)
     RunToEnd();
     QStringList lines = PaneLines();
     EXPECT_FALSE(Pane().contains("another program"));
-    EXPECT_TRUE(lines.contains("arg[0]=" + moved + "eac3to/eac3to.exe")) << Pane().toStdString();
-    EXPECT_TRUE(Pane().contains("=-log=" + moved + "log.txt\r\n"));
+    EXPECT_TRUE(lines.contains(Shown("arg[0]=" + moved + "eac3to/eac3to.exe"))) << Pane().toStdString();
+    EXPECT_TRUE(Pane().contains(Shown("=-log=" + moved + "log.txt") + "\r\n"));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(QFile::exists(moved + "Velmora-log.txt"));
     ExpectWindowGivenBack();
