@@ -1,6 +1,7 @@
 // Writing a whole file: a regular file is replaced or made new; anything
 // else in its place is refused at once and left as it was.
 #include "Classes.h"
+#include "CodePage.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -12,6 +13,10 @@
 #include <unistd.h>
 
 namespace {
+
+// A native (UTF-8) name as the 8-bit name the calls take: the temporary
+// folder lies in the build tree, at a path that may hold any letters.
+AnsiString Ansi(const std::string& utf8) { return AnsiString(win::Utf8ToAnsi(utf8)); }
 
 // What a regular file holds; nothing for anything else, which is not opened.
 std::string Contents(const std::string& path)
@@ -51,7 +56,7 @@ TEST(vclWholeFile, OnlyARegularFileIsWrittenAndNothingWaits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + c.name;
-        auto writing = std::async(std::launch::async, [&] { return WriteWholeFile(AnsiString(path), "run log\r\n"); });
+        auto writing = std::async(std::launch::async, [&] { return WriteWholeFile(Ansi(path), "run log\r\n"); });
         const bool waited = writing.wait_for(std::chrono::seconds(60)) == std::future_status::timeout;
         if (waited) ::close(::open(path.c_str(), O_RDONLY | O_NONBLOCK));  // let it go
         EXPECT_FALSE(waited) << "the write waited for a reader";
