@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -109,22 +111,27 @@ TEST_F(OpenDialog, AllFilesShowsFilesWithoutAnExtension)
         inForce = dialog->selectedNameFilter();
         auto* view = dialog->findChild<QListView*>("listView");
         ASSERT_NE(view, nullptr);
-        auto names = [&] {
-            // the folder is read in the background: wait until its files are listed
+        // The folder is read, and a new filter applied, in the background:
+        // wait until every file the listing is to show is there (the old
+        // listing already shows the ones both filters pass). The time is a
+        // hang guard, never a speed check.
+        auto names = [&](const QStringList& awaited) {
             QStringList n;
-            for (int tries = 0; tries < 300; ++tries) {
+            QElapsedTimer waited;
+            waited.start();
+            do {
                 Pump(10);
                 n.clear();
                 for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
                     n << view->model()->index(r, 0, view->rootIndex()).data().toString();
-                if (n.contains("one.ac3")) break;
-            }
+            } while (!std::all_of(awaited.begin(), awaited.end(), [&](const QString& f) { return n.contains(f); }) &&
+                     waited.elapsed() < 300000);
             n.sort();
             return n;
         };
-        shown.push_back(names());
+        shown.push_back(names({"one.ac3", "two.wav"}));
         dialog->selectNameFilter(dialog->nameFilters().last());
-        shown.push_back(names());
+        shown.push_back(names({"notes", "one.ac3", "two.wav"}));
     });
     EXPECT_TRUE(inForce.startsWith(A("Все поддерживаемые форматы").ToQString())) << inForce.toStdString();
     ASSERT_EQ(shown.size(), 2u);

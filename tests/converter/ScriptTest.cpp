@@ -1,4 +1,5 @@
 // Script mode: the steps other tests use to stage converter behaviour.
+#include "CodePage.h"
 #include "ConverterProcess.h"
 #include "TestFiles.h"
 
@@ -116,9 +117,13 @@ log-raw \x00\xE9)", {}, "abc\r\n\0\xE9"s},
             const auto lines = crlfLines(log);
             ASSERT_GE(lines.size(), 3u);
             EXPECT_EQ(lines[0], "eac3to v3.27 (Velmora stand-in)");
+            // in code page 1251, an argument quoted when it holds a blank
+            // (the scratch folder's path may: it is the checkout's)
             std::string commandLine = "command line: \"eac3to.exe\"";
-            for (const auto& a : script.args())
-                commandLine += " " + a;
+            for (const auto& a : script.args()) {
+                const std::string cp = win::Utf8ToAnsi(a);
+                commandLine += " " + (cp.empty() || cp.find_first_of(" \t") != std::string::npos ? '"' + cp + '"' : cp);
+            }
             EXPECT_EQ(lines[1], commandLine);
             EXPECT_EQ(lines[2], std::string(78, '-'));
             EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), *c.lines);
@@ -133,8 +138,9 @@ TEST(converterScriptArgs, EchoedOnePerLineInCodePage1251)
     const RunResult run = script.run();
     std::vector<std::string> expected;
     std::vector<std::string> argv = {"eac3to.exe"};
-    argv.insert(argv.end(), script.args().begin(), script.args().end());
-    argv[5] = "\xD4\xE0\xE9\xEB \"q\"";
+    for (const auto& a : script.args())
+        argv.push_back(win::Utf8ToAnsi(a));
+    ASSERT_EQ(argv[5], "\xD4\xE0\xE9\xEB \"q\"");
     for (std::size_t i = 0; i < argv.size(); ++i)
         expected.push_back("arg[" + std::to_string(i) + "]=" + argv[i] + "\r\n");
     EXPECT_EQ(run.writes, expected);

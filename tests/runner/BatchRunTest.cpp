@@ -164,12 +164,12 @@ TEST_F(BatchRun, TheConverterGetsEachPathWhole)
     QString input = workDir.path() + "/" + odd;
     QString output = outputFolder + QString::fromUtf8("a \"quoted\" name \\ and Доріжка (Encoded).wav");
     QStringList lines = PaneLines();
-    EXPECT_TRUE(lines.contains("arg[0]=" + programFolder + "eac3to/eac3to.exe")) << Pane().toStdString();
-    EXPECT_TRUE(lines.contains("arg[1]=" + input));
-    EXPECT_TRUE(lines.contains("arg[2]=" + output)) << Pane().toStdString();
+    EXPECT_TRUE(lines.contains(Shown("arg[0]=" + programFolder + "eac3to/eac3to.exe"))) << Pane().toStdString();
+    EXPECT_TRUE(lines.contains(Shown("arg[1]=" + input)));
+    EXPECT_TRUE(lines.contains(Shown("arg[2]=" + output))) << Pane().toStdString();
     EXPECT_TRUE(lines.contains("arg[3]=-no2ndpass"));
     EXPECT_TRUE(lines.contains("arg[4]=-progressnumbers"));
-    EXPECT_TRUE(lines.contains("arg[5]=-log=" + programFolder + "log.txt"));
+    EXPECT_TRUE(lines.contains(Shown("arg[5]=-log=" + programFolder + "log.txt")));
 }
 
 // The program stands in a folder of its own inside the fixture's, named
@@ -201,8 +201,8 @@ TEST_F(ProgramFolder, MayHoldAQuote)
     RunToEnd();
     QStringList lines = PaneLines();
     EXPECT_FALSE(Pane().contains("another program"));
-    EXPECT_TRUE(lines.contains("arg[0]=" + moved + "eac3to/eac3to.exe")) << Pane().toStdString();
-    EXPECT_TRUE(Pane().contains("=-log=" + moved + "log.txt\r\n"));
+    EXPECT_TRUE(lines.contains(Shown("arg[0]=" + moved + "eac3to/eac3to.exe"))) << Pane().toStdString();
+    EXPECT_TRUE(Pane().contains(Shown("=-log=" + moved + "log.txt") + "\r\n"));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(QFile::exists(moved + "Velmora-log.txt"));
     ExpectWindowGivenBack();
@@ -246,7 +246,8 @@ class CommandLine : public RunTest, public testing::WithParamInterface<NameCase>
 TEST_P(CommandLine, IsComposedAsTheConverterExpects)
 {
     const NameCase& c = GetParam();
-    std::string expected = c.expected, folder = programFolder.toStdString();
+    // the program's texts are 8-bit: the folder in code page 1251
+    std::string expected = c.expected, folder = AnsiString::FromQString(programFolder).str();
     for (size_t at = 0; (at = expected.find("{P}", at)) != std::string::npos; at += folder.size())
         expected.replace(at, 3, folder);
     AnsiString line = ConverterCommandLine(c.input, c.folder, " (Encoded)", "WAVs", c.options);

@@ -9,6 +9,8 @@
 
 QString U(const AnsiString& text) { return text.ToQString(); }
 
+QString Shown(const QString& line) { return U(TranslateText(AnsiString::FromQString(line)).Text); }
+
 QTemporaryDir ScratchDir()
 {
     // Only the name made here is looked at: the folder it is made in is the

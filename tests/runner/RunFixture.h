@@ -49,3 +49,7 @@ protected:
 };
 
 QString U(const AnsiString& text);  // 8-bit text as Qt text
+// A line the converter writes as the pane shows it: translated, as any
+// output is (a path echoed from a checkout under "Tracks with dB gain"
+// comes back as "Доріжкаs за допомогою дБ Посилення").
+QString Shown(const QString& line);

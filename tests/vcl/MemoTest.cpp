@@ -1,4 +1,5 @@
 // The memo: appending gives what setting the whole text gives.
+#include "CodePage.h"
 #include "MemoBlocks.h"
 #include "MemoWidget.h"
 #include "StdCtrls.h"
@@ -20,6 +21,10 @@
 #include <unistd.h>
 
 namespace {
+
+// A native (UTF-8) name as the 8-bit name the calls take: the temporary
+// folder lies in the build tree, at a path that may hold any letters.
+AnsiString Ansi(const std::string& utf8) { return AnsiString(win::Utf8ToAnsi(utf8)); }
 
 // Tab moves the focus on unless the memo is asked to keep it.
 TEST(vclMemo, TabIsACharacterOnlyWhenTheMemoWantsTabs)
@@ -219,10 +224,10 @@ TEST(vclMemo, LoadingAFileMakesEveryLineEndCrLf)
     QPlainTextEdit edit;
     TMemo memo(nullptr, &edit);
     std::string path = testing::TempDir() + "memo-load.txt";
-    ASSERT_TRUE(WriteWholeFile(AnsiString(path), "a\nb\rc\r\nd"));
-    memo.Lines()->LoadFromFile(AnsiString(path));
+    ASSERT_TRUE(WriteWholeFile(Ansi(path), "a\nb\rc\r\nd"));
+    memo.Lines()->LoadFromFile(Ansi(path));
     EXPECT_EQ(memo.Text().str(), "a\r\nb\r\nc\r\nd");
-    EXPECT_THROW(memo.Lines()->LoadFromFile(AnsiString(path + ".missing")), Exception);
+    EXPECT_THROW(memo.Lines()->LoadFromFile(Ansi(path + ".missing")), Exception);
 }
 
 // Only a regular file is read, and opening the name never waits: a named
@@ -231,8 +236,8 @@ TEST(vclMemo, OnlyARegularFileIsReadAndNothingWaits)
 {
     const std::string folder = testing::TempDir() + "memo-kinds-" + std::to_string(::getpid()) + "/";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    ASSERT_TRUE(WriteWholeFile(AnsiString(folder + "file"), "text\r\n"));
-    ASSERT_TRUE(WriteWholeFile(AnsiString(folder + "empty"), ""));
+    ASSERT_TRUE(WriteWholeFile(Ansi(folder + "file"), "text\r\n"));
+    ASSERT_TRUE(WriteWholeFile(Ansi(folder + "empty"), ""));
     ASSERT_EQ(::mkdir((folder + "folder").c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo((folder + "fifo").c_str(), 0600), 0);
     const struct {
@@ -250,7 +255,7 @@ TEST(vclMemo, OnlyARegularFileIsReadAndNothingWaits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::string contents;
-        auto reading = std::async(std::launch::async, [&] { return ReadWholeFile(AnsiString(c.path), contents); });
+        auto reading = std::async(std::launch::async, [&] { return ReadWholeFile(Ansi(c.path), contents); });
         const bool waited = reading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
         if (waited) ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));  // let it go
         EXPECT_FALSE(waited) << "the read waited for a writer";

@@ -2,6 +2,7 @@
 // else in its place is refused at once and left as it was, and so is the
 // file when the new contents can't be written whole.
 #include "Classes.h"
+#include "CodePage.h"
 
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,10 @@
 #include <vector>
 
 namespace {
+
+// A native (UTF-8) name as the 8-bit name the calls take: the temporary
+// folder lies in the build tree, at a path that may hold any letters.
+AnsiString Ansi(const std::string& utf8) { return AnsiString(win::Utf8ToAnsi(utf8)); }
 
 // What a regular file holds; nothing for anything else, which is not opened.
 std::string Contents(const std::string& path)
@@ -59,7 +64,7 @@ TEST(vclWholeFile, OnlyARegularFileIsWrittenAndNothingWaits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + c.name;
-        auto writing = std::async(std::launch::async, [&] { return WriteWholeFile(AnsiString(path), "run log\r\n"); });
+        auto writing = std::async(std::launch::async, [&] { return WriteWholeFile(Ansi(path), "run log\r\n"); });
         const bool waited = writing.wait_for(std::chrono::seconds(60)) == std::future_status::timeout;
         if (waited) ::close(::open(path.c_str(), O_RDONLY | O_NONBLOCK));  // let it go
         EXPECT_FALSE(waited) << "the write waited for a reader";

@@ -40,7 +40,8 @@ Child StartChild(const std::string& commandLine, DWORD flags)
 
 std::string TestChild(const std::string& mode)
 {
-    return win::QuoteArgument(WIN_TEST_CHILD) + " " + mode;
+    // the build tree's path is native UTF-8; a command line is 8-bit
+    return win::QuoteArgument(win::Utf8ToAnsi(WIN_TEST_CHILD)) + " " + mode;
 }
 
 std::string ReadToEnd(HANDLE readEnd)

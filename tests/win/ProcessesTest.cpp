@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <gtest/gtest.h>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -24,13 +25,26 @@ DWORD ExitCode(HANDLE process)
     return code;
 }
 
+// The test's own temporary folder (see hermetic.sh).
+std::string TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+// A native (UTF-8) name as a command line gives it: 8-bit and quoted, since
+// the temporary folder lies in the build tree, whose path may hold blanks
+// and any letters.
+std::string CommandLineName(const std::string& path)
+{
+    return win::QuoteArgument(win::Utf8ToAnsi(path));
+}
+
 // A file of ours that goes with the test.
 struct TemporaryFile {
     TemporaryFile(const std::string& content, mode_t mode)
     {
-        // in the test's own temporary folder
-        const char* folder = std::getenv("TMPDIR");
-        std::string name = std::string(folder && *folder ? folder : "/tmp") + "/velmora-win-XXXXXX";
+        std::string name = TemporaryFolder() + "/velmora-win-XXXXXX";
         int fd = mkstemp(name.data());
         EXPECT_GE(fd, 0);
         EXPECT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
@@ -42,10 +56,35 @@ struct TemporaryFile {
     std::string path;
 };
 
+// PATH for a scope, so that a name without a folder is searched where the
+// test says and not along the user's PATH: a folder there that the user
+// may not search turns "not found" into "access denied".
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& path)
+    {
+        if (const char* old = std::getenv("PATH")) saved_ = old;
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~ScopedPath()
+    {
+        if (saved_)
+            setenv("PATH", saved_->c_str(), 1);
+        else
+            unsetenv("PATH");
+    }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
 }  // namespace
 
 TEST(winProcesses, ExitCodesOfEndedChildren)
 {
+    ScopedPath path("/usr/bin:/bin");
     const struct {
         const char* line;
         DWORD code;
@@ -85,17 +124,21 @@ TEST(winProcesses, FailuresToStartTellWhy)
     TemporaryFile notExecutable("#!/bin/sh\nexit 0\n", 0644);
     TemporaryFile badFormat(std::string("\x7f" "ELF garbage\0\1\2", 15), 0755);
     TemporaryFile empty("", 0755);
+    // searched for in an empty folder of ours
+    std::string searched = TemporaryFolder() + "/velmora-path-XXXXXX";
+    ASSERT_NE(mkdtemp(searched.data()), nullptr);
+    ScopedPath path(searched);
     const struct {
         std::string line;
         DWORD error;
     } cases[] = {
         {"/nonexistent/velmora-missing.exe -x", ERROR_FILE_NOT_FOUND},
         {"velmora-no-such-program", ERROR_FILE_NOT_FOUND},
-        {"\"/tmp/no such folder/x\"", ERROR_FILE_NOT_FOUND},
-        {notExecutable.path, ERROR_ACCESS_DENIED},
+        {CommandLineName(TemporaryFolder() + "/no such folder/x"), ERROR_FILE_NOT_FOUND},
+        {CommandLineName(notExecutable.path), ERROR_ACCESS_DENIED},
         {"/tmp", ERROR_ACCESS_DENIED},
-        {badFormat.path, ERROR_BAD_EXE_FORMAT},
-        {empty.path, ERROR_BAD_EXE_FORMAT},
+        {CommandLineName(badFormat.path), ERROR_BAD_EXE_FORMAT},
+        {CommandLineName(empty.path), ERROR_BAD_EXE_FORMAT},
         {"", ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
@@ -109,6 +152,7 @@ TEST(winProcesses, FailuresToStartTellWhy)
         EXPECT_EQ(GetLastError(), c.error);
         EXPECT_EQ(info.hProcess, nullptr);
     }
+    rmdir(searched.c_str());
 }
 
 TEST(winProcesses, FolderAndEnvironmentCanBeGiven)
