@@ -24,9 +24,9 @@ import -window root "$shots/main-window.png"
 
 add_files "$main" "$work/in/first.ac3" "$work/in/second.ac3"
 xdotool windowactivate --sync "$main"
-# the output folder: typed by hand
+# the output folder: entered by hand
 click "$main" 180 493
-xdotool key ctrl+a && xdotool type --delay 5 "$work/out/"
+paste "$work/out/" "the output folder"
 # the format: AC3, the third item of the list
 click "$main" 353 162
 xdotool key Down Down Return
