@@ -38,6 +38,7 @@ log_whole() { [ "$(run_log | grep -c 'Готово.')" -eq 2 ]; }
 wait_for "$deadline" log_whole || fail "waited for a run log with the two files' ends: $(run_log)"
 log=$(run_log)
 import -window root "$shots/after-run.png"
+import -frame -window "$main" "$shots/after-run-window.png"   # the README's picture (docs/screenshot.png)
 for f in "first (Encoded).ac3" "second (Encoded).ac3"; do
     [ -f "$work/out/$f" ] || fail "no output file $f"
 done
