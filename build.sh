@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build libgtest-dev libbenchmark-dev qt6-base-dev qt6-tools-dev
           libqt6opengl6-dev xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-wine
-          qt6-translations-l10n procps)
+          qt6-translations-l10n procps xclip)
 
 install_missing() {
     local missing=()

@@ -4,12 +4,13 @@
 # Sets build_dir, shots and a scratch folder work (removed at exit); keeps the
 # program's pid in app and the window manager's in wm, and at exit ends by pid
 # what the script started: first whatever end_also (a function the script may
-# define) ends, then the program, then the window manager.
+# define) ends, then the program, the clipboard's holder, the window manager.
 # Offers: program_folder, start_wm, fail (with a screenshot named by
 # failure_shot), wait_for (with deadline, the seconds any wait may take),
 # start_program, find_window, find_own, find_box, name_of, active, viewable,
 # gone, ready, await_ready, await_gone, other_active, only_shown, click, ended,
-# await_end, shows_text, client_size, open_dialog, add_typed, add_files.
+# await_end, shows_text, client_size, running, paste, open_dialog, add_named,
+# add_files.
 build_dir=$(cd "$1" && pwd)
 shots=$2
 mkdir -p "$shots"
@@ -18,10 +19,12 @@ unset QT_QPA_PLATFORM
 work=$(mktemp -d)
 wm=""
 app=""
+clip=""
 failure_shot=failure.png
 cleanup() {
     if declare -F end_also >/dev/null; then end_also; fi
     if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+    if [ -n "$clip" ]; then kill "$clip" 2>/dev/null || true; fi
     if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -143,6 +146,30 @@ start_program() {  # program folder, arguments...: sets app and main, the main w
 }
 client_size() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
 
+running() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state:0:1}" != Z ]; }
+
+# Text goes into a line pasted, never typed: `xdotool type` loses letters the
+# keyboard map lacks (the Cyrillic of a checkout's path) while it remaps keys
+# for them. The clipboard is offered by an xclip of the script's own, which
+# ends once the program copies the line back: then the clipboard holds what
+# arrived.
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+paste() {  # text, what it is: the focused line's text replaced by it, and read back
+    if [ -n "$clip" ]; then kill "$clip" 2>/dev/null || true; wait "$clip" 2>/dev/null || true; fi
+    printf '%s' "$1" >"$work/clip"
+    xclip -quiet -selection clipboard -i "$work/clip" >"$work/xclip.log" 2>&1 &
+    clip=$!
+    offered() { [ "$(clipboard)" = "$1" ]; }
+    wait_for "$deadline" offered "$1" || fail "waited for the clipboard to offer $2: $(cat "$work/xclip.log")"
+    xdotool key ctrl+a ctrl+v ctrl+a ctrl+c
+    wait_for "$deadline" eval '! running "$clip"' || fail "waited for $2 to be copied back from the line"
+    wait "$clip" 2>/dev/null || true
+    clip=""
+    local arrived
+    arrived=$(clipboard) || true
+    [ "$arrived" = "$1" ] || fail "$2 arrived as '$arrived', not '$1'"
+}
+
 open_dialog() {  # main window: clicks "Добавить"; prints the open dialog, once it is active
     click "$1" 412 39
     local dialog
@@ -151,9 +178,9 @@ open_dialog() {  # main window: clicks "Добавить"; prints the open dialo
     await_ready "$dialog" "the open dialog"
     echo "$dialog"
 }
-add_typed() {  # main window, text typed into the open dialog's name line [stays: the dialog stays open]
+add_named() {  # main window, text for the open dialog's name line [stays: the dialog stays open]
     dialog=$(open_dialog "$1")
-    xdotool type --delay 5 "$2"
+    paste "$2" "the open dialog's name line"
     xdotool key Return
     [ "${3:-}" = stays ] && return 0
     await_gone "$dialog" "the open dialog"
@@ -163,5 +190,5 @@ add_files() {  # main window, then the names
     local main=$1; shift
     local names=""
     for n in "$@"; do names+="\"$n\" "; done
-    add_typed "$main" "$names"
+    add_named "$main" "${names% }"
 }

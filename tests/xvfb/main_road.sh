@@ -24,9 +24,9 @@ import -window root "$shots/main-window.png"
 
 add_files "$main" "$work/in/first.ac3" "$work/in/second.ac3"
 xdotool windowactivate --sync "$main"
-# the output folder: typed by hand
+# the output folder: entered by hand
 click "$main" 180 493
-xdotool key ctrl+a && xdotool type --delay 5 "$work/out/"
+paste "$work/out/" "the output folder"
 # the format: AC3, the third item of the list
 click "$main" 353 162
 xdotool key Down Down Return
@@ -38,6 +38,7 @@ log_whole() { [ "$(run_log | grep -c 'Готово.')" -eq 2 ]; }
 wait_for "$deadline" log_whole || fail "waited for a run log with the two files' ends: $(run_log)"
 log=$(run_log)
 import -window root "$shots/after-run.png"
+import -frame -window "$main" "$shots/after-run-window.png"   # the README's picture (docs/screenshot.png)
 for f in "first (Encoded).ac3" "second (Encoded).ac3"; do
     [ -f "$work/out/$f" ] || fail "no output file $f"
 done

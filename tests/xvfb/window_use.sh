@@ -8,8 +8,14 @@ set -euo pipefail
 # shellcheck source=tests/xvfb/lib.sh
 . "$(dirname "$0")/lib.sh"
 failure_shot=window-use-failure.png
-program_folder "$work/program"
-mkdir -p "$work/in" "$work/out"
+# the converter behind a launcher that records each run's source as it arrives:
+# what a run took, whatever the pane makes of the paths the converter echoes
+program_folder "$work/program" without-converter
+mkdir -p "$work/program/eac3to" "$work/in" "$work/out"
+ln -s "$build_dir/eac3to/eac3to.exe" "$work/program/eac3to/stand-in"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "$(dirname "$0")/sources"\nexec "$(dirname "$0")/stand-in" "$@"\n' \
+    > "$work/program/eac3to/eac3to.exe"
+chmod +x "$work/program/eac3to/eac3to.exe"
 printf '#eac3to-script\nline Encoding AC3 <384kbps> with libAften...\nprogress process 1 100\noutput\nline Done.\n' > "$work/in/ok.ac3"
 printf '#eac3to-script\nprogress process 1 40\nerror The source file is damaged.\nexit 1\n' > "$work/in/fail-late.ac3"
 start_wm
@@ -59,7 +65,12 @@ add_button_enabled() {
     add_button_shot "$work/add-now.png" &&
         [ "$(compare -metric AE "$work/add-now.png" "$work/add-enabled.png" null: 2>&1)" = 0 ]
 }
-notices() { iconv -f CP1251 -t UTF-8 "$work/program/Velmora-log.txt" | tr -d '\r' | grep -o 'Обробка файлу - [^ ]*' | sed 's|.*/||'; }
+# the visible windows of the program are these
+only_these_shown() {
+    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null || true); do
+        [ "$id" = "$1" ] || [ "$id" = "$2" ] || return 1
+    done
+}
 
 # --- Qt's own options change nothing; both windows centred on their frames ----
 "$work/program/velmora" -qwindowtitle X -qwindowgeometry 200x200+0+0 -reverse -platform bogus &
@@ -97,8 +108,24 @@ for step in "about activate-main" "main map-main" "about activate-about" "main a
 done
 
 # --- the open dialog and Delete ------------------------------------------------
-add_typed "$main" "$work/in/" stays            # opens the folder
-xdotool type --delay 5 '"ok.ac3" "fail-late.ac3" "ok.ac3" "missing.ac3"'
+dialog=$(open_dialog "$main")
+# the list's first row, as the folder the dialog opened in shows it (or blank)
+first_row() { import -window "$dialog" -crop 120x16+140+62 +repage "$1" 2>/dev/null; }
+first_row "$work/row-before.png" || fail "could not take the open dialog's first row"
+paste "$work/in/" "the input folder"
+xdotool key Return                              # opens the folder
+# shown: the list's first row drawn anew, the keys going to the dialog
+folder_shown() {
+    first_row "$work/row-now.png" && shows_text "$dialog" 140 62 120 16 &&
+        [ "$(compare -metric AE "$work/row-now.png" "$work/row-before.png" null: 2>&1)" != 0 ] && active "$dialog"
+}
+wait_for "$deadline" folder_shown || fail "waited for the open dialog to show the input folder"
+# the name line's completions of the path may stay open over the dialog: a
+# click in the line closes them, and the names go in with no popup to pass
+click "$dialog" 300 358
+wait_for "$deadline" only_these_shown "$main" "$dialog" || fail "waited for the name line's completions to close"
+await_ready "$dialog" "the open dialog showing the input folder"
+paste '"ok.ac3" "fail-late.ac3" "ok.ac3" "missing.ac3"' "the names in the input folder"
 xdotool key Return
 await_gone "$dialog" "the open dialog"
 xdotool windowactivate --sync "$main"
@@ -106,20 +133,23 @@ await_ready "$main" "the main window after the open dialog"
 click "$main" 60 35                             # the first entry
 click "$main" 412 70                            # "Удалить"
 click "$main" 412 70                            # again: nothing is selected now
-click "$main" 180 493                           # the output folder, typed
-xdotool key ctrl+a && xdotool type --delay 5 "$work/out/"
+click "$main" 180 493                           # the output folder, entered
+paste "$work/out/" "the output folder"
 import -window root "$shots/window-use-list.png"
 click "$main" 64 518                            # "Начать обработку"
+# written at the run's end: by then every file's converter has started
 wait_for "$deadline" test -f "$work/program/Velmora-log.txt" || fail "waited for the run log"
-# written at the run's end, but not in one step: wait for it whole
-took_three() { [ "$(notices 2>/dev/null | tr '\n' ' ')" = "fail-late.ac3 ok.ac3 missing.ac3 " ]; }
-wait_for "$deadline" took_three ||
-    fail "the run took $(notices | tr '\n' ' ') instead of fail-late.ac3 ok.ac3 missing.ac3"
+took=$(cat "$work/program/eac3to/sources")
+expected=$(printf '%s\n' "$work/in/fail-late.ac3" "$work/in/ok.ac3" "$work/in/missing.ac3")
+[ "$took" = "$expected" ] || fail "the run took
+$took
+instead of
+$expected"
 
 # --- Tab reaches the controls after the off-screen pane ------------------------
 xdotool windowactivate --sync "$main"
 click "$main" 412 101                           # "Очистить"
-add_typed "$main" "\"$work/in/ok.ac3\""
+add_files "$main" "$work/in/ok.ac3"
 xdotool windowactivate --sync "$main"
 rm -f "$work/program/Velmora-log.txt" "$work/program/log.txt"
 click "$main" 180 493                           # the focus in the output folder
