@@ -25,7 +25,6 @@ public:
     static constexpr int LeftBehindLifeMs = 2 * HangGuardMs;
 
 protected:
-
     void SetUp() override;
     void TearDown() override;
 

@@ -66,7 +66,8 @@ question=$(find_box "$main" "Увага!") || fail "waited for the close questio
 import -window root "$shots/close-question.png"
 xdotool windowactivate --sync "$question" key Return   # Yes is the default button
 await_end "Yes"
-# (how soon it ends is measured in bench/, not here)
+# (how soon it ends, from Yes to the process's exit, is measured by
+# run_bench close, not here)
 wait_for "$deadline" eval '! converter_running' || fail "the converter outlived the program"
 [ -f "$work/program/Velmora-log.txt" ] && fail "a run log was written for a run ended by closing"
 echo "main road passed"
