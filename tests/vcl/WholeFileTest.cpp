@@ -101,7 +101,7 @@ TEST(vclWholeFile, AWriteThatFailsPartWayLeavesTheOldFileAsItWas)
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     const std::string path = folder + "Velmora-log.txt";
     const std::string old(56000, 'o');
-    ASSERT_TRUE(WriteWholeFile(AnsiString(path), old));
+    ASSERT_TRUE(WriteWholeFile(Ansi(path), old));
 
     // past the limit a write fails with EFBIG instead of ending the process
     struct sigaction ignore {}, was {};
@@ -112,7 +112,7 @@ TEST(vclWholeFile, AWriteThatFailsPartWayLeavesTheOldFileAsItWas)
     limit = before;
     limit.rlim_cur = 40000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool written = WriteWholeFile(AnsiString(path), std::string(60000, 'n'));
+    const bool written = WriteWholeFile(Ansi(path), std::string(60000, 'n'));
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
     ::sigaction(SIGXFSZ, &was, nullptr);
 
