@@ -15,6 +15,14 @@ PACKAGES=(build-essential cmake ninja-build libgtest-dev libbenchmark-dev qt6-ba
           libqt6opengl6-dev xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-wine
           qt6-translations-l10n procps xclip)
 
+# tell_install WHAT: the packages missing, and how to install them by hand
+tell_install() {
+    echo "$0: $1: ${missing[*]}" >&2
+    echo "install them as root, then run $0 again:" >&2
+    echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+}
+
 install_missing() {
     local missing=()
     for p in "${PACKAGES[@]}"; do
@@ -23,20 +31,12 @@ install_missing() {
     [ ${#missing[@]} -eq 0 ] && return
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null 2>&1; then
-            echo "$0: these packages are missing: ${missing[*]}" >&2
-            echo "install them as root, then run $0 again:" >&2
-            echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
-            exit 1
-        fi
+        command -v sudo >/dev/null 2>&1 || tell_install "these packages are missing"
         sudo=sudo
     fi
     if ! { $sudo apt-get update -qq &&
            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
-        echo "$0: could not install these packages: ${missing[*]}" >&2
-        echo "install them as root, then run $0 again:" >&2
-        echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
-        exit 1
+        tell_install "could not install these packages"
     fi
 }
 

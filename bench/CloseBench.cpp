@@ -5,13 +5,13 @@
 // seen here as its parent. This process takes in whatever the program leaves
 // orphaned, so a converter that outlives a close is found and ended.
 #include "BenchSupport.h"
+#include "ProbeLaunch.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -27,18 +27,9 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-
-long long MonotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 std::string Slurp(const std::string& path)
 {
@@ -174,17 +165,8 @@ Close CloseOnce(const Folders& folders, const std::string& probe, Situation situ
     for (int* fd : {&toProbe[0], &toProbe[1], &fromProbe[0], &fromProbe[1]}) *fd = High(*fd);
 
     const std::string source = situation == Situation::NoRun ? "" : folders.source[int(situation)].string();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("LD_PRELOAD=", 0) && v.rfind("QT_QPA_PLATFORM=", 0) && v.rfind("VELMORA_CLOSE_", 0))
-            env.push_back(v);
-    }
-    env.push_back("LD_PRELOAD=" + probe);
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("VELMORA_CLOSE_IN=3");
-    env.push_back("VELMORA_CLOSE_OUT=4");
-    env.push_back("VELMORA_CLOSE_SOURCE=" + source);
+    std::vector<std::string> env =
+        ProbeEnvironment(probe, {"VELMORA_CLOSE_IN=3", "VELMORA_CLOSE_OUT=4", "VELMORA_CLOSE_SOURCE=" + source});
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);

@@ -1,11 +1,12 @@
 // Start-up of the real program against a bare Qt window, both headless and
 // both with the same preloaded probe: time from the process's start to its
 // first window drawn, and peak memory (ru_maxrss).
+#include "ProbeLaunch.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -15,16 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-long long MonotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 struct Start {
     double shownMs = -1;
@@ -34,15 +26,7 @@ struct Start {
 Start Run(const std::string& program, const std::string& probe, const std::string& out, const char* arg = nullptr)
 {
     std::remove(out.c_str());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("LD_PRELOAD=", 0) && v.rfind("QT_QPA_PLATFORM=", 0) && v.rfind("VELMORA_PROBE_OUT=", 0))
-            env.push_back(v);
-    }
-    env.push_back("LD_PRELOAD=" + probe);
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("VELMORA_PROBE_OUT=" + out);
+    std::vector<std::string> env = ProbeEnvironment(probe, {"VELMORA_PROBE_OUT=" + out});
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);

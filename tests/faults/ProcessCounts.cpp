@@ -2,9 +2,9 @@
 
 #include <csignal>
 #include <dirent.h>
-#include <sys/syscall.h>
 #include <fstream>
 #include <sstream>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -27,20 +27,27 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-// Every process's id, state, parent and process group, from its stat line.
+// A process's state, parent and process group, from its stat line; false
+// when it is gone.
+bool ReadStat(const std::string& pid, char& state, pid_t& parent, pid_t& group)
+{
+    std::string stat = ReadAll("/proc/" + pid + "/stat");
+    size_t close = stat.rfind(')');  // the name may hold blanks and brackets
+    if (close == std::string::npos) return false;
+    std::istringstream rest(stat.substr(close + 2));
+    rest >> state >> parent >> group;
+    return true;
+}
+
+// Every process's id, state, parent and process group.
 template <class F>
 void ForEachProcess(F f)
 {
     ForEachEntry("/proc", [&](const std::string& pid) {
         if (pid.find_first_not_of("0123456789") != std::string::npos) return;
-        std::string stat = ReadAll("/proc/" + pid + "/stat");
-        size_t close = stat.rfind(')');  // the name may hold blanks and brackets
-        if (close == std::string::npos) return;
-        std::istringstream rest(stat.substr(close + 2));
         char state = 0;
         pid_t parent = 0, group = 0;
-        rest >> state >> parent >> group;
-        f(pid_t(std::stol(pid)), state, parent, group);
+        if (ReadStat(pid, state, parent, group)) f(pid_t(std::stol(pid)), state, parent, group);
     });
 }
 
@@ -54,11 +61,9 @@ bool HasEnvironment(pid_t pid, const std::string& entry)
 
 pid_t GroupOf(pid_t pid)
 {
-    pid_t group = 0;
-    ForEachProcess([&](pid_t p, char, pid_t, pid_t g) {
-        if (p == pid) group = g;
-    });
-    return group;
+    char state = 0;
+    pid_t parent = 0, group = 0;
+    return ReadStat(std::to_string(pid), state, parent, group) ? group : 0;
 }
 
 }  // namespace
@@ -103,7 +108,8 @@ std::vector<pid_t> ProcessesWithEnvironment(const std::string& name, const std::
     const std::string entry = name + "=" + value;
     ForEachEntry("/proc", [&](const std::string& pid) {
         if (pid.find_first_not_of("0123456789") != std::string::npos) return;
-        if (HasEnvironment(pid_t(std::stol(pid)), entry)) found.push_back(pid_t(std::stol(pid)));
+        const pid_t id = pid_t(std::stol(pid));
+        if (HasEnvironment(id, entry)) found.push_back(id);
     });
     return found;
 }

@@ -1,7 +1,7 @@
 // The memo: appending gives what setting the whole text gives.
-#include "CodePage.h"
 #include "MemoBlocks.h"
 #include "MemoWidget.h"
+#include "NativeName.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
@@ -21,10 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A native (UTF-8) name as the 8-bit name the calls take: the temporary
-// folder lies in the build tree, at a path that may hold any letters.
-AnsiString Ansi(const std::string& utf8) { return AnsiString(win::Utf8ToAnsi(utf8)); }
 
 // Tab moves the focus on unless the memo is asked to keep it.
 TEST(vclMemo, TabIsACharacterOnlyWhenTheMemoWantsTabs)

@@ -2,7 +2,7 @@
 // else in its place is refused at once and left as it was, and so is the
 // file when the new contents can't be written whole.
 #include "Classes.h"
-#include "CodePage.h"
+#include "NativeName.h"
 
 #include <chrono>
 #include <csignal>
@@ -18,10 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A native (UTF-8) name as the 8-bit name the calls take: the temporary
-// folder lies in the build tree, at a path that may hold any letters.
-AnsiString Ansi(const std::string& utf8) { return AnsiString(win::Utf8ToAnsi(utf8)); }
 
 // What a regular file holds; nothing for anything else, which is not opened.
 std::string Contents(const std::string& path)

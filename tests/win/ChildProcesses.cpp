@@ -38,11 +38,9 @@ Child StartChild(const std::string& commandLine, DWORD flags)
     return child;
 }
 
-std::string TestChild(const std::string& mode)
-{
-    // the build tree's path is native UTF-8; a command line is 8-bit
-    return win::QuoteArgument(win::Utf8ToAnsi(WIN_TEST_CHILD)) + " " + mode;
-}
+std::string CommandLineName(const std::string& path) { return win::QuoteArgument(win::Utf8ToAnsi(path)); }
+
+std::string TestChild(const std::string& mode) { return CommandLineName(WIN_TEST_CHILD) + " " + mode; }
 
 std::string ReadToEnd(HANDLE readEnd)
 {

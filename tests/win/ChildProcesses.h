@@ -47,6 +47,10 @@ struct Child {
 // pipe, every inheritable handle inherited, input ours. Fails the test (and
 // gives an empty Child) when it can't be started.
 Child StartChild(const std::string& commandLine, DWORD flags = 0);
+// A native (UTF-8) name as a command line gives it: 8-bit and quoted, since
+// the build tree and the temporary folder may lie at a path that holds
+// blanks and any letters.
+std::string CommandLineName(const std::string& path);
 
 // The quoted test child and its first argument, for a command line.
 std::string TestChild(const std::string& mode);

@@ -32,14 +32,6 @@ std::string TemporaryFolder()
     return folder && *folder ? folder : "/tmp";
 }
 
-// A native (UTF-8) name as a command line gives it: 8-bit and quoted, since
-// the temporary folder lies in the build tree, whose path may hold blanks
-// and any letters.
-std::string CommandLineName(const std::string& path)
-{
-    return win::QuoteArgument(win::Utf8ToAnsi(path));
-}
-
 // A file of ours that goes with the test.
 struct TemporaryFile {
     TemporaryFile(const std::string& content, mode_t mode)
